@@ -1,0 +1,115 @@
+#include "common/testmain.h"
+#include "common/testutil.h"
+#include "platform/childprocess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+using pellorin_test::processAlive;
+using pellorin_test::readBytes;
+using pellorin_test::writeScript;
+
+class TestChildProcess : public QObject {
+    Q_OBJECT
+private slots:
+    void mergesOutputInOrder()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("talk.sh");
+        writeScript(script, "echo one\necho two >&2\necho three\n");
+        const ChildRun run = RunChildProcess(script, {}, 10000);
+        QVERIFY(run.started);
+        QVERIFY(!run.timedOut);
+        QCOMPARE(run.output, QByteArray("one\ntwo\nthree\n"));
+    }
+
+    // No shell reads the arguments: blanks, quotes and shell signs arrive as they were given.
+    void argumentsArriveUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("with blank/args.sh");
+        QVERIFY(QDir().mkpath(dir.filePath("with blank")));
+        writeScript(script, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
+        const ChildRun run = RunChildProcess(script, {"a b", "\"q\"", "$HOME;*", ""}, 10000);
+        QVERIFY2(run.started, qPrintable(run.error));
+        QCOMPARE(run.output, QByteArray("[a b]\n[\"q\"]\n[$HOME;*]\n[]\n"));
+    }
+
+    void standardInputIsEmpty()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("cat.sh");
+        writeScript(script, "cat; echo end\n");
+        const ChildRun run = RunChildProcess(script, {}, 10000);
+        QCOMPARE(run.output, QByteArray("end\n"));
+        QVERIFY(!run.timedOut);
+    }
+
+    // More than a pipe holds: the output is read while the program writes it.
+    void longOutput()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("long.sh");
+        writeScript(script, "i=0\nwhile [ $i -lt 4000 ]; do echo 0123456789012345678901234567890123456789; "
+                            "i=$((i+1)); done\n");
+        const ChildRun run = RunChildProcess(script, {}, 30000);
+        QVERIFY(!run.timedOut);
+        QCOMPARE(run.output.size(), 4000 * 41);
+    }
+
+    void missingProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "absent.sh";
+        QTest::newRow("not executable") << "plain.txt";
+    }
+    void missingProgram()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        pellorin_test::writeBytes(dir.filePath("plain.txt"), "echo no\n");
+        const ChildRun run = RunChildProcess(dir.filePath(name), {}, 10000);
+        QVERIFY(!run.started);
+        QVERIFY(!run.timedOut);
+        QVERIFY(!run.error.isEmpty());
+        QVERIFY(run.output.isEmpty());
+    }
+
+    // The script's child holds the output open and would outlive the script: the time-out
+    // ends both, soon after it passes, and keeps what was printed before.
+    void timeOutEndsTheWholeGroup()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("hang.sh");
+        const QString pidFile = dir.filePath("child.pid");
+        writeScript(script, "echo before\nsleep 30 &\necho $! > \"$1\"\nwait\necho after\n");
+        QElapsedTimer clock;
+        clock.start();
+        const ChildRun run = RunChildProcess(script, {pidFile}, 500);
+        const qint64 took = clock.elapsed();
+        QVERIFY(run.started);
+        QVERIFY(run.timedOut);
+        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        QCOMPARE(run.output, QByteArray("before\n"));
+        const qint64 child = readBytes(pidFile).trimmed().toLongLong();
+        QVERIFY(child > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(child), 2000);
+    }
+
+    // A program that ends before the time-out is not stopped.
+    void endsInTime()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("quick.sh");
+        writeScript(script, "sleep 0.2\necho done\nexit 3\n");
+        const ChildRun run = RunChildProcess(script, {}, 5000);
+        QVERIFY(!run.timedOut);
+        QCOMPARE(run.output, QByteArray("done\n"));
+    }
+};
+
+PELLORIN_TEST_CLASS(TestChildProcess)
+#include "test_childprocess.moc"
