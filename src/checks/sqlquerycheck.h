@@ -23,38 +23,38 @@ struct SQLCheckState {
 // Raises "Object reference is Nil" outside the module's time.
 SQLCheckState &sqlCheckState();
 
-// Every "#S" + name + "#" of Text, ASCII case ignored, replaced by the value, line by line in
+// Every "#S" + name + "#" of text, ASCII case ignored, replaced by the value, line by line in
 // order. A line without "=" names nothing.
-QString ReplaceSVars(const QString &Text, const QStringList &Values);
+QString ReplaceSVars(const QString &text, const QStringList &values);
 // The statement as the prober gets it: test values (when given), "''" made "'", the stored
 // parameters (when given) and every other parameter replaced by dummy values.
-QString PrepareSQL(const QString &SQL, const QStringList *TestValues, const WQFParamList *params);
+QString PrepareSQL(const QString &sql, const QStringList *testValues, const WQFParamList *params);
 // nameTypes: name=type lines. Each ":" + name, ASCII case ignored and not followed by a
 // letter, digit or underscore, becomes the dummy value of its type; then every remaining
 // ":" + word becomes null, strings included.
-QString SubstituteParams(const QString &SQL, const QStringList &nameTypes);
+QString SubstituteParams(const QString &sql, const QStringList &nameTypes);
 // One line of the prober's job file, name=value and CR LF; raises Exception for a value that
 // holds a line break.
 QByteArray jobLine(const QString &name, const QString &value);
 // The whole file; empty when it does not exist.
-QString ReadMaskFile(const QString &FileName);
-// The lines of Text, lower-cased.
-QStringList SetMasks(const QString &Text);
+QString ReadMaskFile(const QString &fileName);
+// The lines of text, lower-cased.
+QStringList SetMasks(const QString &text);
 // A mask is a name with an optional "*" at its start and/or end; blank lines are skipped.
-bool MatchesMask(const QStringList &masks, const QString &Name);
+bool MatchesMask(const QStringList &masks, const QString &name);
 
 // Parameters stored with a query that its text does not use, and parameters without a name.
 class TSQLParamCheck : public TWarningPlugin {
 public:
-    QString ClassName() const override { return QStringLiteral("TSQLParamCheck"); }
+    QString className() const override { return QStringLiteral("TSQLParamCheck"); }
     QString GetDescription() override;
-    void CheckItem(TWQFItem *Item, CheckMessageList &Messages, GroupData *Data) override;
+    void CheckItem(TWQFItem *item, CheckMessageList &messages, GroupData *data) override;
 };
 
 // One component's statement file, or a component collected without one (empty path).
 struct SQLStatementEntry {
-    QString Path;
-    TWQFItem *Item = nullptr;
+    QString path;
+    TWQFItem *item = nullptr;
 };
 
 class SQLCollected : public GroupData {
@@ -68,26 +68,26 @@ public:
 // owner only, in a folder made for that run alone, and removed with it on every path.
 class TGroupSQLCheck : public TWarningPlugin {
 public:
-    QString ClassName() const override { return QStringLiteral("TGroupSQLCheck"); }
+    QString className() const override { return QStringLiteral("TGroupSQLCheck"); }
     QString GetDescription() override;
     bool InQuickCheck() override { return false; }
     bool NeedsGroupData() override { return true; }
     std::unique_ptr<GroupData> CreateGroupData() override;
-    void CheckItem(TWQFItem *Item, CheckMessageList &Messages, GroupData *Data) override;
-    void FinishGroup(bool flag, std::unique_ptr<GroupData> &Data, CheckMessageList &Messages) override;
+    void CheckItem(TWQFItem *item, CheckMessageList &messages, GroupData *data) override;
+    void FinishGroup(bool flag, std::unique_ptr<GroupData> &data, CheckMessageList &messages) override;
 
     // Started as a program with the job file as its one argument, never through a shell.
     QString proberProgram;
     QString maskFileName;
     // A prober still running then is killed, and the run gives one line saying so.
-    int TimeoutSeconds = 120;
+    int timeoutSeconds = 120;
 };
 
-// The prober and the mask file of the program in ProgramFolder (ending with "/").
-QString proberProgramIn(const QString &ProgramFolder);
-QString maskFileIn(const QString &ProgramFolder);
+// The prober and the mask file of the program in programFolder (ending with "/").
+QString proberProgramIn(const QString &programFolder);
+QString maskFileIn(const QString &programFolder);
 
 // Creates the state and registers TSQLParamCheck, then TGroupSQLCheck, with the prober and
-// the mask file of ProgramFolder (ending with "/").
-void initSQLQueryCheck(const QString &ProgramFolder);
+// the mask file of programFolder (ending with "/").
+void initSQLQueryCheck(const QString &programFolder);
 void doneSQLQueryCheck();
