@@ -1,9 +1,13 @@
-// Load, save and load+save of a large generated page, next to a bare QXmlStreamReader pass.
+// Load, save and load+save of a large generated page, and its save to a file on disk, next to a
+// bare QXmlStreamReader pass.
+#include "model/pagefile.h"
 #include "model/wqftypes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -124,5 +128,21 @@ int main(int argc, char **argv)
         return file;
     });
     report("load + save", both, page.size(), bare);
+
+    // The whole save to disk: the new file beside the page, its sync, the rename and the
+    // folder's sync.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.wqf");
+    QFile seed(path);
+    if (!seed.open(QIODevice::WriteOnly) || seed.write(page) != page.size())
+        std::abort();
+    seed.close();
+    PageFile place(path);
+    const double toFile = best(runs, [&] {
+        if (!loaded.SaveToFile(path, poForceHeader, place))
+            std::abort();
+        return nullptr;
+    });
+    report("save to a file", toFile, written.size(), bare);
     return 0;
 }
