@@ -1,26 +1,12 @@
-// Every whole-file write: a new file beside the name in a held folder, its mode first, one sync,
-// the rename, the folder's sync; exclusive new files, owner-only modes.
+// Every whole-file write: new bytes in a new file named only when whole and synced, the rename
+// that keeps who may read the file or else a write into the file itself, the folder's sync.
 #include "atomicfile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 
-#include <cerrno>
 #include <utility>
 
-#ifdef PELLORIN_HELD_FOLDERS
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
-
 namespace {
-const QString kNameTaken = QStringLiteral("A file or link of that name exists already");
-
 void setReason(QString *error, const QString &reason)
 {
     if (error)
@@ -33,192 +19,117 @@ WriteResult failed(QString *error, const QString &reason)
     return WriteResult::Failed;
 }
 
-#ifdef PELLORIN_HELD_FOLDERS
-SyncFileFunction g_syncFile = ::fdatasync;
-SyncFileFunction g_syncFolder = ::fsync;
-#else
-// QSaveFile syncs on its own.
-SyncFileFunction g_syncFile = nullptr;
-SyncFileFunction g_syncFolder = nullptr;
-#endif
-
-#ifdef PELLORIN_HELD_FOLDERS
-// A name beside name that no one has yet, for the new bytes.
-QString siblingName(const QString &name)
+// The bytes into the file to keep itself, as a rename could not keep it whose it is. A synced
+// copy of its old bytes lies beside it first, so that a crash half-way leaves them somewhere;
+// it goes once the new bytes are synced.
+WriteResult writeIntoTheFile(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
+                             const ReplaceOptions &options, QString *error, std::optional<NameStatus> *written)
 {
-    return name + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const OpenedFile file = folder.openFile(name, HeldFolder::Access::ReadWrite, options.keep);
+    if (!file) {
+        // What has the name is no longer the file: the last check decides about that.
+        if (file.refusal() != OpenedFile::Refusal::System && options.beforeRename && !options.beforeRename())
+            return WriteResult::Cancelled;
+        return failed(error, file.reason());
+    }
+    const std::optional<QByteArray> old = file.readAll(error);
+    if (!old)
+        return WriteResult::Failed;
+    NewFile copy = options.oldBytesCopied ? NewFile() : folder.newFile(0600, error);
+    if (!options.oldBytesCopied) {
+        QString why;
+        if (!copy.isOpen() || !copy.write(*old, error) || !copy.nameTemporarily(error))
+            return WriteResult::Failed;
+        if (!folder.sync(&why))
+            return failed(error, why);
+    }
+    if (options.beforeRename && !options.beforeRename())
+        return WriteResult::Cancelled;
+    if (!file.overwrite(bytes, error)) {
+        // The old bytes back; where that fails too, their copy stays and says where they are.
+        if (!file.overwrite(*old) && copy.isOpen())
+            setReason(error, *error + QStringLiteral("; the old bytes are in ") + folder.path() + copy.leave());
+        return WriteResult::Failed;
+    }
+    if (written)
+        *written = file.status();
+    return WriteResult::Written;
 }
 
-QByteArray encoded(const QString &name) { return QFile::encodeName(name); }
-
-bool writeAll(int fd, const QByteArray &bytes)
+// The bytes in a new file renamed over the name; nothing when the new file cannot be given what
+// keeps old whose it is.
+std::optional<WriteResult> renameOver(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
+                                      const ReplaceOptions &options, const OpenedFile &old, QString *error,
+                                      std::optional<NameStatus> *written)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// Writes bytes into fd, a file of our own just made, syncs and closes it; false with error
-// given the reason. fd is closed either way.
-bool fillAndClose(int fd, const QByteArray &bytes, QString *error, std::optional<NameStatus> *made = nullptr)
-{
-    struct stat st {};
-    const bool filled = writeAll(fd, bytes) && g_syncFile(fd) == 0 && ::fstat(fd, &st) == 0;
-    const int reason = errno;
-    if (::close(fd) != 0 && filled) {
-        setReason(error, qt_error_string(errno));
-        return false;
-    }
-    if (!filled) {
-        setReason(error, qt_error_string(reason));
-        return false;
-    }
-    if (made) {
-        NameStatus status;
-        status.identity = FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
-        status.mode = unsigned(st.st_mode & 07777);
-        status.isFile = true;
-        *made = status;
-    }
-    return true;
-}
-#endif
-} // namespace
-
-#ifdef PELLORIN_HELD_FOLDERS
-
-WriteResult replaceInFolder(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
-                            const ReplaceOptions &options, QString *error, std::optional<NameStatus> *written)
-{
-    const int at = folder.descriptor();
-    if (at < 0 || name.isEmpty())
-        return failed(error, QStringLiteral("No folder to write into"));
-    // Created exclusively and never through a link; as narrow as the owner's alone until it
-    // has its mode, so that no one can open it in between.
-    QByteArray sibling;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        sibling = encoded(siblingName(name));
-        fd = ::openat(at, sibling.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      options.mode ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed(error, qt_error_string(errno));
-    }
-    if (fd < 0)
-        return failed(error, QStringLiteral("No free name for a temporary file"));
-    auto removeSibling = qScopeGuard([&] { ::unlinkat(at, sibling.constData(), 0); });
-    if (options.mode && ::fchmod(fd, mode_t(*options.mode & 0777)) != 0) {
-        const int reason = errno;
-        ::close(fd);
-        return failed(error, qt_error_string(reason));
-    }
-    std::optional<NameStatus> made;
-    if (!fillAndClose(fd, bytes, error, &made))
+    // As narrow as the owner's alone until it has its mode, so that no one can open it in
+    // between.
+    NewFile file = folder.newFile(options.mode ? 0600 : 0666, error);
+    if (!file.isOpen())
+        return WriteResult::Failed;
+    if (old && !file.takeOwnerOf(old.status()))
+        return std::nullopt;
+    if (options.mode && !file.setMode(*options.mode & 0777, error))
+        return WriteResult::Failed;
+    if (old && !file.copyAttributesOf(old))
+        return std::nullopt;
+    if (!file.write(bytes, error) || !file.nameTemporarily(error))
         return WriteResult::Failed;
     if (options.beforeRename && !options.beforeRename())
         return WriteResult::Cancelled;
-    if (::renameat(at, sibling.constData(), at, encoded(name).constData()) != 0)
-        return failed(error, qt_error_string(errno));
-    removeSibling.dismiss();
+    const std::optional<NameStatus> made = file.status();
+    if (!file.replace(name, error))
+        return WriteResult::Failed;
     if (written)
         *written = made;
-    if (g_syncFolder(at) != 0) {
-        setReason(error, qt_error_string(errno));
+    QString why;
+    if (!folder.sync(&why)) {
+        setReason(error, why);
         return WriteResult::NotDurable;
     }
     return WriteResult::Written;
 }
-
-bool writeNewFileIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes, unsigned mode,
-                    QString *error)
-{
-    const int at = folder.descriptor();
-    if (at < 0 || name.isEmpty()) {
-        setReason(error, QStringLiteral("No folder to write into"));
-        return false;
-    }
-    const QByteArray fileName = encoded(name);
-    // An exclusive creation refuses any name that exists, a link included, without following
-    // it.
-    const int fd =
-        ::openat(at, fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode & 0777));
-    if (fd < 0) {
-        setReason(error, errno == EEXIST ? kNameTaken : qt_error_string(errno));
-        return false;
-    }
-    bool made = fillAndClose(fd, bytes, error);
-    if (made && g_syncFolder(at) != 0) {
-        setReason(error, qt_error_string(errno));
-        made = false;
-    }
-    if (!made)
-        ::unlinkat(at, fileName.constData(), 0);
-    return made;
-}
-
-#else
+} // namespace
 
 WriteResult replaceInFolder(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
                             const ReplaceOptions &options, QString *error, std::optional<NameStatus> *written)
 {
     if (!folder.isHeld() || name.isEmpty())
         return failed(error, QStringLiteral("No folder to write into"));
-    QSaveFile file(folder.path() + name);
-    // Without a descriptor for the folder, a link at the name is followed here.
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(error, file.errorString());
-    const auto cancel = [&](const QString &reason) {
-        file.cancelWriting();
-        return failed(error, reason);
-    };
-    if (options.mode && !file.setPermissions(permissionsOf(*options.mode)))
-        return cancel(file.errorString());
-    // commit() renames even after a failed last flush of the buffer.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return cancel(file.errorString());
-    if (options.beforeRename && !options.beforeRename()) {
-        file.cancelWriting();
-        return WriteResult::Cancelled;
-    }
-    if (!file.commit())
-        return failed(error, file.errorString());
-    if (written)
-        *written = folder.status(name);
-    return WriteResult::Written;
+    // The file to keep, if the name still holds it; whatever else has the name is replaced.
+    const OpenedFile old = options.keep ? folder.openFile(name, HeldFolder::Access::Read, options.keep) : OpenedFile();
+    if (!old || old.status().links == 1)
+        if (const std::optional<WriteResult> result = renameOver(folder, name, bytes, options, old, error, written))
+            return *result;
+    return writeIntoTheFile(folder, name, bytes, options, error, written);
 }
 
 bool writeNewFileIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes, unsigned mode,
                     QString *error)
 {
-    QFile file(folder.path() + name);
-    if (!folder.isHeld() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissionsOf(mode))) {
-        setReason(error, folder.isHeld() && nameTaken(file.fileName()) ? kNameTaken : file.errorString());
+    if (!folder.isHeld() || name.isEmpty()) {
+        setReason(error, QStringLiteral("No folder to write into"));
         return false;
     }
-    if (file.write(bytes) == bytes.size() && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError)
-            return true;
-    }
-    setReason(error, file.errorString());
-    file.remove();
+    NewFile file = folder.newFile(mode & 0777, error);
+    if (!file.isOpen() || !file.write(bytes, error))
+        return false;
+    const std::optional<NameStatus> made = file.status();
+    if (!file.linkAs(name, error))
+        return false;
+    QString why;
+    if (folder.sync(&why))
+        return true;
+    setReason(error, why);
+    // A folder that failed to sync its entry holds a name no one can count on; only ours goes.
+    if (const std::optional<NameStatus> there = folder.status(name); there && made && there->holds(*made))
+        folder.remove(name);
     return false;
 }
 
-#endif
-
 namespace {
 // Replaces the name fileName itself in its folder; a plain file there passes on its mode,
-// narrowed as access says.
+// narrowed as access says, and stays whose it is.
 bool replaceName(const QString &fileName, const QByteArray &bytes, QString *error, FileAccess access)
 {
     const QFileInfo info(fileName);
@@ -227,8 +138,10 @@ bool replaceName(const QString &fileName, const QByteArray &bytes, QString *erro
         return false;
     // The mode of what has the name, never of what a link there leads to.
     ReplaceOptions options;
-    if (const std::optional<NameStatus> there = folder.status(info.fileName()); there && there->isFile)
+    if (const std::optional<NameStatus> there = folder.status(info.fileName()); there && there->isFile) {
         options.mode = there->mode & 0777;
+        options.keep = there->identity;
+    }
     if (access == FileAccess::OwnerOnly)
         options.mode = options.mode.value_or(0600) & 0700;
     return replaceInFolder(folder, info.fileName(), bytes, options, error) == WriteResult::Written;
@@ -258,12 +171,6 @@ bool writeNewFile(const QString &fileName, const QByteArray &bytes, QString *err
     return folder.isHeld() && writeNewFileIn(folder, info.fileName(), bytes, modeBits(permissions), error);
 }
 
-SyncFileFunction setSyncFileFunction(SyncFileFunction sync) { return std::exchange(g_syncFile, sync); }
+SyncFileFunction setSyncFileFunction(SyncFileFunction sync) { return std::exchange(fileCalls().syncFile, sync); }
 
-SyncFileFunction setSyncFolderFunction(SyncFileFunction sync) { return std::exchange(g_syncFolder, sync); }
-
-bool nameTaken(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    return info.exists() || info.isSymLink();
-}
+SyncFileFunction setSyncFolderFunction(SyncFileFunction sync) { return std::exchange(fileCalls().syncFolder, sync); }

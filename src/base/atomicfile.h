@@ -1,13 +1,17 @@
 #pragma once
 // Every file the program writes whole (pages, INI files, the recent list, backup copies,
-// pictures) goes through here, so that no writer can leave a truncated or empty file behind,
-// write through a link at a name, let others read a secret, or report a write that a power
-// cut could still undo.
+// pictures) goes through here, so that no writer can leave a truncated or torn file under a
+// name, write through a link at a name, let others read a secret, change who may read a file,
+// or report a write that a power cut could still undo.
 //
-// One way does it all: a new file made exclusively beside the name in a held folder, given its
-// mode before its first byte, written, synced once, renamed over the name, and then the
-// folder synced so that the rename itself is on the disk. Where folders are not held by
-// descriptor (see heldfolder.h), Qt's QSaveFile stands in for it.
+// One way does it all, made of the steps of heldfolder.h: the new bytes go into a new file that
+// no one else can have opened (without a name where the system allows), which gets the mode,
+// owner and group of the file it replaces, is synced once, and only then gets a name: its
+// final one where nothing may be replaced, else a temporary one and a rename over the name.
+// Then the folder is synced. Where the rename cannot keep who may read the file (another
+// user's file, a group the user cannot give, a file with other names, attributes that cannot
+// be copied), the bytes go into the file itself, after a synced copy of its old bytes lies
+// beside it.
 #include "heldfolder.h"
 
 #include <QByteArray>
@@ -31,7 +35,7 @@ enum class FileAccess {
 enum class WriteResult {
     // In place, and on the disk with the folder's entry.
     Written,
-    // The last check before the rename said no: nothing changed.
+    // The last check before the bytes took their place said no: nothing changed.
     Cancelled,
     // Nothing changed; the error says why.
     Failed,
@@ -43,23 +47,31 @@ enum class WriteResult {
 struct ReplaceOptions {
     // The new file's mode bits; none gives a new file's (narrowed by the file-creation mask).
     std::optional<unsigned> mode;
-    // Asked once the new bytes are on the disk, right before the rename; false leaves
+    // The file the bytes are for, which has the name now: its owner, group, extended attributes
+    // and other names are kept. While another file has the name, the bytes replace it as a new
+    // file would.
+    std::optional<FileIdentity> keep;
+    // A synced copy of what that file holds lies beside it already (a backup), so that a write
+    // into the file itself makes no copy of its own.
+    bool oldBytesCopied = false;
+    // Asked once the new bytes are on the disk, right before they take their place; false leaves
     // everything as it was.
     std::function<bool()> beforeRename;
 };
 
 // Makes name in folder hold exactly bytes, or leaves it as it was: whatever has the name, a
-// link included, is replaced by the rename and never followed or written. written (when
-// given) receives what the name holds once the new file has it.
+// link included, is replaced and never followed or written, unless it is the file to keep and
+// a rename could not keep it whose it is; then the file itself is written, and every name of it
+// shows the bytes. written (when given) receives what the name holds once it has them.
 WriteResult replaceInFolder(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
                             const ReplaceOptions &options = {}, QString *error = nullptr,
                             std::optional<NameStatus> *written = nullptr);
 
-// Creates name in folder holding bytes, for a name the program made up. Nothing that already
-// has the name is opened, followed or replaced: an existing file or link (dangling or not)
-// makes it fail with the reason "A file or link of that name exists already". The new file
-// gets mode, narrowed by the file-creation mask. On any other failure nothing is left and
-// error (when given) receives the system's reason.
+// Creates name in folder holding bytes, for a name the program made up. It gets the name only
+// once the bytes are whole and synced, and nothing that already has the name is opened,
+// followed or replaced: an existing file or link (dangling or not) makes it fail with the reason
+// kNameTaken. The new file gets mode, narrowed by the file-creation mask. On any other failure
+// nothing is left and error (when given) receives the system's reason.
 bool writeNewFileIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes, unsigned mode,
                     QString *error = nullptr);
 
@@ -79,9 +91,6 @@ bool replaceNameAtomically(const QString &fileName, const QByteArray &bytes, QSt
 using SyncFileFunction = int (*)(int fd);
 SyncFileFunction setSyncFileFunction(SyncFileFunction sync);
 SyncFileFunction setSyncFolderFunction(SyncFileFunction sync);
-
-// True when anything has that name: a file, a folder, or a link, even one that leads nowhere.
-bool nameTaken(const QString &fileName);
 
 // Read and write for all, what a new file gets before the file-creation mask narrows it.
 inline constexpr QFileDevice::Permissions kReadWriteForAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -1,16 +1,21 @@
 #pragma once
-// A folder held open by its descriptor. A name looked up in it is looked up in that folder,
-// whatever its path leads to by then, and a link at the name is never followed; so another
-// user who shares the folder's parent cannot turn a later step into a write elsewhere by
-// renaming the folder or putting a link in its place.
+// Every step the program takes on a file relative to a folder it holds: holding the folder,
+// looking at a name, opening a plain file, making a new file, naming it, replacing and removing.
+// A name is looked up in the held folder, whatever the folder's path leads to by then, and a
+// link at the name is never followed; so another user who shares the folder's parent cannot
+// turn a later step into a write elsewhere by renaming the folder or putting a link in its
+// place.
 //
-// On Linux every look-up goes through the descriptor. Elsewhere the folder is only its path
-// and files have no identity; the answers are then the best a path can give.
+// On Linux every step goes through the folder's descriptor, one that needs no permission to
+// list the folder. Elsewhere the folder is only its path and files have no identity; the
+// answers are then the best a path can give.
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // Set where folders are held by descriptor; a build may clear it to try the path-only way.
@@ -31,25 +36,69 @@ struct NameStatus {
     std::optional<FileIdentity> identity;
     // The mode bits (permissions with set-id and sticky bits); the link's own for a link.
     unsigned mode = 0;
+    // None where files have no owner and group.
+    std::optional<uint32_t> owner;
+    std::optional<uint32_t> group;
+    // How many names the file has.
+    uint64_t links = 1;
     bool isLink = false;
     bool isFile = false;
     // The name holds that file; where files have no identity, any plain file counts.
     bool holds(const NameStatus &file) const { return isFile && file.isFile && identity == file.identity; }
 };
 
+// True when the file belongs to the user the program runs as, or files have no owner here.
+bool isOwnFile(const NameStatus &status);
+
 // Mode bits (0777 at most) and Qt's permissions, each way.
 unsigned modeBits(QFileDevice::Permissions permissions);
 QFileDevice::Permissions permissionsOf(unsigned mode);
 
+// The reason given when a new file's name is taken already.
+extern const QString kNameTaken;
+
+// The steps of a write that tests may stop a process at, to see what a crash there leaves.
+enum class FileStep {
+    // A new file exists, empty.
+    Made,
+    // Some of the bytes are written; more follow.
+    Writing,
+    // All of them are on the disk.
+    Synced,
+    // The new file has a name, or has taken the place of the old one.
+    Named,
+};
+
+// The system's calls that tests stand in for; each answers 0, or -1 with errno set.
+struct FileCalls {
+    // Makes a written file's bytes durable (fdatasync).
+    int (*syncFile)(int fd);
+    // Makes a folder's entries durable (fsync of the folder).
+    int (*syncFolder)(int fd);
+    // Gives an open file its mode bits (fchmod).
+    int (*changeMode)(int fd, unsigned mode);
+    // Told of each step of a write; nothing by default.
+    void (*step)(FileStep step);
+};
+FileCalls &fileCalls();
+
+class OpenedFile;
+class NewFile;
+
 class HeldFolder {
 public:
+    enum class Access { Read, ReadWrite };
+
     // Holds nothing.
     HeldFolder() = default;
     // The folder path leads to now, links on the way followed, as the user names it; nothing
     // held (and error given the reason) when it is no folder or cannot be opened.
     static HeldFolder open(const QString &path, QString *error = nullptr);
+    // The folder name holds in this one; a link there is never followed, so it makes the
+    // answer nothing.
+    HeldFolder enter(const QString &name, QString *error = nullptr) const;
     // The folder relativePath ("a/b") leads to inside this one, each step made first when
-    // missing; a link on the way is never followed, so it makes the answer nothing.
+    // missing and entered as enter() does.
     HeldFolder subfolder(const QString &relativePath, QString *error = nullptr) const;
     ~HeldFolder();
     HeldFolder(HeldFolder &&other) noexcept;
@@ -64,20 +113,140 @@ public:
     int descriptor() const { return m_fd; }
     // Of the folder itself.
     std::optional<FileIdentity> identity() const { return m_identity; }
+    std::optional<NameStatus> ownStatus() const;
     // What name holds now; nothing when nothing has it (or the folder is not held).
     std::optional<NameStatus> status(const QString &name) const;
+    // Whether path leads to this folder now: false when it leads elsewhere or nowhere;
+    // nothing, with error given the reason, when the path cannot be followed to its end (a
+    // folder on the way that may not be searched).
+    std::optional<bool> pathLeadsHere(const QString &path, QString *error = nullptr) const;
     // True when path leads to this folder now.
-    bool isWherePathLeads(const QString &path) const;
-    // The whole regular file name holds, opened without following a link at the name and
-    // without waiting on a pipe; with only, nothing unless the file opened is that one. mode
-    // (when given) receives its mode; error (when given) why there is nothing.
+    bool isWherePathLeads(const QString &path) const { return pathLeadsHere(path).value_or(false); }
+
+    // The regular file name holds, opened without following a link at the name and without
+    // waiting on a pipe; with only, only when it is that file.
+    OpenedFile openFile(const QString &name, Access access,
+                        const std::optional<FileIdentity> &only = std::nullopt) const;
+    // The whole regular file name holds, opened as openFile() does. mode (when given)
+    // receives its mode; error (when given) why there is nothing.
     std::optional<QByteArray> read(const QString &name, const std::optional<FileIdentity> &only = std::nullopt,
                                    unsigned *mode = nullptr, QString *error = nullptr) const;
+    // A new empty file under name, made exclusively and open for reading and writing, with mode
+    // narrowed by the file-creation mask; none, with error given the reason, when it cannot
+    // be (kNameTaken when anything, a link included, has the name).
+    std::unique_ptr<QFile> createFile(const QString &name, unsigned mode, QString *error = nullptr) const;
+    // A file for new bytes, made with mode (narrowed by the file-creation mask), which no one
+    // else can have opened: without a name where the system offers such files, else under a
+    // temporary name of a short fixed length. It must not outlive the folder.
+    NewFile newFile(unsigned mode, QString *error = nullptr) const;
+
     // Removes what has name (a link itself, never its target); false when nothing was removed.
     bool remove(const QString &name) const;
+    // Removes the empty folder name, never a link; with only, only while it is that folder.
+    bool removeFolder(const QString &name, const std::optional<FileIdentity> &only) const;
+    // Removes everything in the folder, folders below it included, never through a link.
+    void removeContents() const;
+    // Makes the folder's entries durable. A file system that cannot sync a folder, or a folder
+    // that may not be read, counts as done; false, with error given the reason, on a real
+    // failure.
+    bool sync(QString *error = nullptr) const;
 
 private:
     QString m_path;
     int m_fd = -1;
     std::optional<FileIdentity> m_identity;
+};
+
+// A regular file opened in a held folder, or why it could not be.
+class OpenedFile {
+public:
+    enum class Refusal {
+        None,
+        // A link has the name.
+        Link,
+        // Something else than a regular file has it.
+        NotPlain,
+        // Another file than the one asked for has it.
+        Another,
+        // The system's reason.
+        System,
+    };
+    OpenedFile() = default;
+    ~OpenedFile();
+    OpenedFile(OpenedFile &&other) noexcept;
+    OpenedFile &operator=(OpenedFile &&) = delete;
+    OpenedFile(const OpenedFile &) = delete;
+    OpenedFile &operator=(const OpenedFile &) = delete;
+
+    explicit operator bool() const { return m_file != nullptr; }
+    QFile *file() const { return m_file.get(); }
+    // Of the file opened, or of what refused.
+    const NameStatus &status() const { return m_status; }
+    Refusal refusal() const { return m_refusal; }
+    // Why it could not be opened, in words.
+    const QString &reason() const { return m_reason; }
+    // The whole file.
+    std::optional<QByteArray> readAll(QString *error = nullptr) const;
+    // The open file, kept beyond this object; for a file opened for reading.
+    std::unique_ptr<QFile> take() { return std::move(m_file); }
+    // Makes the file itself hold exactly bytes, and syncs them: every name of the file shows
+    // them. A file opened for writing only.
+    bool overwrite(const QByteArray &bytes, QString *error = nullptr) const;
+
+private:
+    friend class HeldFolder;
+    std::unique_ptr<QFile> m_file;
+    NameStatus m_status;
+    Refusal m_refusal = Refusal::None;
+    QString m_reason;
+    // The mode to give back: a read-only file of the user's own is opened for writing with
+    // the owner's write bit, for as long as it is open.
+    std::optional<unsigned> m_modeToRestore;
+};
+
+// A file being made in a held folder. It gets a name only when whole, and loses it again
+// (or never gets one) when it is let go before it took its place.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(NewFile &&other) noexcept;
+    NewFile &operator=(NewFile &&) = delete;
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0 || m_file != nullptr; }
+    // Gives it the owner and group of like, the file it is to replace, where they differ from
+    // its own; false when the system refuses.
+    bool takeOwnerOf(const NameStatus &like);
+    // Gives it mode. Where the file system keeps no modes (or refuses them for a file just
+    // made), it keeps the one that file system gives every file, and that counts as done.
+    bool setMode(unsigned mode, QString *error = nullptr);
+    // Gives it the extended attributes of from (an access list among them); false when one of
+    // them cannot be given.
+    bool copyAttributesOf(const OpenedFile &from);
+    // Writes bytes, then syncs them once.
+    bool write(const QByteArray &bytes, QString *error = nullptr);
+    std::optional<NameStatus> status() const;
+    // Gives the whole file a temporary name of its own, of a short fixed length (nothing when it
+    // has one).
+    bool nameTemporarily(QString *error = nullptr);
+    // Puts it in place of whatever has name (a link itself is replaced, never followed).
+    bool replace(const QString &name, QString *error = nullptr);
+    // Gives it name, never replacing anything that has the name (kNameTaken then).
+    bool linkAs(const QString &name, QString *error = nullptr);
+    // Lets the file keep its temporary name when this object goes; the name.
+    QString leave();
+
+private:
+    friend class HeldFolder;
+    // The folder's descriptor, or its path where it is only its path; the folder outlives the
+    // file.
+    int m_at = -1;
+    QString m_folderPath;
+    int m_fd = -1;
+    // Where files are written by path.
+    std::unique_ptr<QFile> m_file;
+    // The temporary name, while it has one.
+    QString m_name;
 };

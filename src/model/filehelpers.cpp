@@ -12,18 +12,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // The temporary folder, made with its parents when missing.
@@ -60,10 +48,6 @@ bool writeAll(QFileDevice &file, const QByteArray &text)
     file.close();
     return file.error() == QFileDevice::NoError;
 }
-
-#ifdef Q_OS_UNIX
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-#endif
 
 } // namespace
 
@@ -108,97 +92,48 @@ RunFolder::RunFolder() : m_dir(madeTempFolder() + QStringLiteral("/runXXXXXX"))
 {
     if (!m_dir.isValid())
         throw Exception(QStringLiteral("Unable to create directory \"%1\": %2").arg(m_dir.path(), m_dir.errorString()));
-#ifdef Q_OS_UNIX
-    // Removed through the descriptor, never by its path: what has the name by then may be a
+    // Removed through the held folder, never by its path: what has the name by then may be a
     // link to someone's own folder, whose files a removal by path would take.
     m_dir.setAutoRemove(false);
     // Held from now on: another user who renames the folder away and puts one of their own
     // under its name changes nothing that is read through it.
-    m_fd = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        const QString reason = m_fd < 0 ? systemReason(errno) : QStringLiteral("another folder has taken its name");
-        if (m_fd >= 0)
-            ::close(m_fd);
+    const QFileInfo info(m_dir.path());
+    QString reason;
+    m_parent = HeldFolder::open(info.path(), &reason);
+    if (m_parent.isHeld())
+        m_folder = m_parent.enter(info.fileName(), &reason);
+    const std::optional<NameStatus> own = m_folder.ownStatus();
+    if (!own || !isOwnFile(*own) || (own->mode & 077) != 0) {
+        if (own)
+            reason = QStringLiteral("another folder has taken its name");
         // An empty folder only, and never through a link.
-        ::rmdir(QFile::encodeName(m_dir.path()).constData());
+        m_parent.removeFolder(info.fileName(), std::nullopt);
         throw Exception(QStringLiteral("Unable to create directory \"%1\": %2").arg(m_dir.path(), reason));
     }
-#endif
 }
-
-#ifdef Q_OS_UNIX
-namespace {
-// Everything below the folder fd, a child's folders included, removed next to the descriptors.
-void removeContents(int fd)
-{
-    const int listing = ::dup(fd);
-    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!entries) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(entries))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(entries);
-    for (const std::string &name : names) {
-        if (::unlinkat(fd, name.c_str(), 0) == 0)
-            continue;
-        const int folder = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder >= 0) {
-            removeContents(folder);
-            ::close(folder);
-            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-        }
-    }
-}
-} // namespace
-#endif
 
 RunFolder::~RunFolder()
 {
-#ifdef Q_OS_UNIX
-    removeContents(m_fd);
+    m_folder.removeContents();
     // The name goes only while it still is this folder.
-    struct stat held {};
-    struct stat named {};
-    const QByteArray path = QFile::encodeName(m_dir.path());
-    if (::fstat(m_fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-        ::rmdir(path.constData());
-    ::close(m_fd);
-#endif
+    m_parent.removeFolder(QFileInfo(m_dir.path()).fileName(), m_folder.identity());
 }
 
 std::unique_ptr<QFile> RunFolder::newFile(QString &fileName) const
 {
-#ifdef Q_OS_UNIX
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name =
             QStringLiteral("TMP%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const int fd = ::openat(m_fd, QFile::encodeName(name).constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
         fileName = m_dir.filePath(name);
-        auto file = std::make_unique<QFile>();
-        if (fd < 0 || !file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-            const QString reason = fd < 0 ? systemReason(errno) : file->errorString();
-            if (fd >= 0)
-                ::close(fd);
+        QString reason;
+        // Next to the folder's descriptor, never through its path, which someone may have
+        // swapped by then.
+        if (std::unique_ptr<QFile> file = m_folder.createFile(name, 0600, &reason))
+            return file;
+        if (reason != kNameTaken)
             throw Exception(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, reason));
-        }
-        return file;
     }
     throw Exception(QStringLiteral("Unable to create file in \"%1\": no free name").arg(m_dir.path()));
-#else
-    std::unique_ptr<QTemporaryFile> file = newFileIn(m_dir.path());
-    fileName = file->fileName();
-    return file;
-#endif
 }
 
 bool RunFolder::saveFile(const QByteArray &text, QString &fileName) const
@@ -214,34 +149,22 @@ std::unique_ptr<QFile> RunFolder::openFile(const QString &fileName, QString &err
         error = QStringLiteral("\"%1\" is not a file of this run").arg(fileName);
         return nullptr;
     }
-    auto file = std::make_unique<QFile>();
-#ifdef Q_OS_UNIX
     // Never waits on a pipe a child left at the name.
-    const int fd =
-        ::openat(m_fd, QFile::encodeName(info.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno == ELOOP ? QStringLiteral("\"%1\" is a link").arg(fileName) : systemReason(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    OpenedFile opened = m_folder.openFile(info.fileName(), HeldFolder::Access::Read);
+    switch (opened.refusal()) {
+    case OpenedFile::Refusal::None:
+        return opened.take();
+    case OpenedFile::Refusal::Link:
+        error = QStringLiteral("\"%1\" is a link").arg(fileName);
+        break;
+    case OpenedFile::Refusal::NotPlain:
         error = QStringLiteral("\"%1\" is not a plain file").arg(fileName);
-        return nullptr;
+        break;
+    default:
+        error = opened.reason();
+        break;
     }
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = file->errorString();
-        return nullptr;
-    }
-#else
-    file->setFileName(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        error = file->errorString();
-        return nullptr;
-    }
-#endif
-    return file;
+    return nullptr;
 }
 
 QByteArray RunFolder::loadFile(const QString &fileName) const

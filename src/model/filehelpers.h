@@ -1,6 +1,8 @@
 #pragma once
 // Whole files as byte strings (no conversion of encoding or line breaks), folder listings
 // and temporary files.
+#include "base/heldfolder.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -62,7 +64,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-#ifdef Q_OS_UNIX
-    int m_fd = -1;
-#endif
+    // The temporary folder the run's folder lies in, and the run's folder, held.
+    HeldFolder m_parent;
+    HeldFolder m_folder;
 };

@@ -12,6 +12,8 @@ void setReason(QString *error, const QString &reason)
     if (error)
         *error = reason;
 }
+
+const QString kChanged = QStringLiteral("It has been changed by another program");
 } // namespace
 
 PageFile::PageFile(const QString &path) : m_path(path)
@@ -32,25 +34,27 @@ PageFile::PageFile(const QString &path) : m_path(path)
         m_file = there;
 }
 
-void PageFile::setReplaceQuestion(ReplaceQuestion question)
-{
-    m_question = std::move(question);
-    m_lastResult = WriteResult::Written;
-}
-
-PageFile::Place PageFile::place() const
+PageFile::Place PageFile::place(QString *why) const
 {
     if (!m_folder.isHeld())
         return Place::Changed;
+    const QFileInfo info(m_path);
+    QString folderPath = info.path();
     if (m_throughLink) {
+        // A folder on the way that may not be searched is no answer.
+        if (!m_linkFolder.pathLeadsHere(info.path(), why))
+            return Place::Unknown;
         // Still a link, and still to the page's file in the page's folder.
-        const QFileInfo info(m_path);
         const QFileInfo target(info.isSymLink() ? info.canonicalFilePath() : QString());
-        if (target.filePath().isEmpty() || target.fileName() != m_name || !m_folder.isWherePathLeads(target.path()))
+        if (target.filePath().isEmpty() || target.fileName() != m_name)
             return Place::Changed;
-    } else if (!m_folder.isWherePathLeads(QFileInfo(m_path).path())) {
-        return Place::Changed;
+        folderPath = target.path();
     }
+    const std::optional<bool> leads = m_folder.pathLeadsHere(folderPath, why);
+    if (!leads)
+        return Place::Unknown;
+    if (!*leads)
+        return Place::Changed;
     const std::optional<NameStatus> there = m_folder.status(m_name);
     if (!there)
         return Place::Gone;
@@ -73,10 +77,10 @@ std::optional<QByteArray> PageFile::read(unsigned *mode, QString *error) const
         reason = m_folderError;
     else if (!m_file)
         reason = m_folder.status(m_name) ? QStringLiteral("It is not a plain file") : qt_error_string(ENOENT);
-    else if (place() != Place::Page)
-        reason = QStringLiteral("It has been changed by another program");
-    else
+    else if (const Place now = place(&reason); now == Place::Page)
         return m_folder.read(m_name, m_file->identity, mode, error);
+    else if (now != Place::Unknown)
+        reason = kChanged;
     setReason(error, reason);
     return std::nullopt;
 }
@@ -91,84 +95,118 @@ bool sameEntry(const std::optional<NameStatus> &a, const std::optional<NameStatu
 }
 } // namespace
 
-PageFile::Next PageFile::decide(const HeldFolder &into, const QString &name, bool moved, Consent &consent) const
+PageFile::Decision PageFile::decide(QString *why) const
+{
+    switch (place(why)) {
+    case Place::Page:
+    case Place::Gone:
+        return Decision::Own;
+    case Place::Unknown:
+        return Decision::Unknown;
+    case Place::Changed:
+        break;
+    }
+    if (!m_consent.given || !m_consent.folder.isHeld())
+        return Decision::Changed;
+    // The place the user agreed to, while the path leads there and its name holds what it held.
+    const QFileInfo path(m_path);
+    const std::optional<bool> leads = m_consent.folder.pathLeadsHere(path.path(), why);
+    if (!leads)
+        return Decision::Unknown;
+    return *leads && path.fileName() == m_consent.name &&
+                   sameEntry(m_consent.folder.status(m_consent.name), m_consent.replacing)
+               ? Decision::Consented
+               : Decision::Changed;
+}
+
+void PageFile::consent()
 {
     const QFileInfo path(m_path);
-    const bool nameHere = into.isWherePathLeads(path.path()) && path.fileName() == name;
-    // Into the page's own folder while the path leads to its file, or to nothing there; into
-    // the folder the user agreed to while the path still leads there.
-    if (moved ? into.isWherePathLeads(path.path()) : place() != Place::Changed)
-        return Next::Rename;
-    if (consent.given && nameHere && sameEntry(into.status(name), consent.replacing))
-        return Next::Rename;
-    if (!m_question || !m_question())
-        return Next::Stop;
+    m_consent = Consent();
+    m_consent.given = true;
     // The name itself as the path reads now: here, or in the folder the path leads to now.
-    consent = {true, into.status(name)};
-    return nameHere ? Next::Rename : Next::Move;
+    m_consent.folder = HeldFolder::open(path.path(), &m_consent.error);
+    m_consent.name = path.fileName();
+    m_consent.replacing = m_consent.folder.status(m_consent.name);
 }
 
 WriteResult PageFile::write(const QByteArray &bytes, QString *error)
 {
-    m_lastResult = writeInPlace(bytes, error);
+    m_pending = bytes;
+    m_lastResult = writeNow(error);
+    m_waiting = m_lastResult == WriteResult::Cancelled;
+    if (!m_waiting)
+        decline();
     return m_lastResult;
 }
 
-WriteResult PageFile::writeInPlace(const QByteArray &bytes, QString *error)
+void PageFile::decline()
+{
+    m_waiting = false;
+    m_pending.clear();
+    m_consent = Consent();
+    m_oldBytesCopied = false;
+}
+
+WriteResult PageFile::writeAgain(QString *error)
+{
+    const QByteArray bytes = m_pending;
+    return write(bytes, error);
+}
+
+WriteResult PageFile::writeNow(QString *error)
 {
     if (!m_folder.isHeld()) {
         setReason(error, m_folderError);
         return WriteResult::Failed;
     }
-    HeldFolder elsewhere;
-    const HeldFolder *into = &m_folder;
-    QString name = m_name;
-    bool moved = false;
-    Consent consent;
-    for (;;) {
-        // Asked before the new file exists, so that no half-made file waits on the answer.
-        Next next = decide(*into, name, moved, consent);
-        WriteResult result = WriteResult::Cancelled;
-        if (next == Next::Rename) {
-            ReplaceOptions options;
-            if (m_file)
-                options.mode = m_file->mode & 0777;
-            options.beforeRename = [&] {
-                next = decide(*into, name, moved, consent);
-                return next == Next::Rename;
-            };
-            std::optional<NameStatus> written;
-            result = replaceInFolder(*into, name, bytes, options, error, &written);
-            if (written)
-                adopt(moved ? &elsewhere : nullptr, name, *written);
-        }
-        if (result != WriteResult::Cancelled)
-            return result;
-        if (next == Next::Stop) {
-            if (!m_question)
-                setReason(error, QStringLiteral("It has been changed by another program"));
-            return WriteResult::Cancelled;
-        }
-        const QFileInfo path(m_path);
-        QString reason;
-        elsewhere = HeldFolder::open(path.path(), &reason);
-        if (!elsewhere.isHeld()) {
-            setReason(error, reason);
-            return WriteResult::Failed;
-        }
-        into = &elsewhere;
-        name = path.fileName();
-        moved = true;
+    if (m_consent.given && !m_consent.folder.isHeld()) {
+        setReason(error, m_consent.error);
+        return WriteResult::Failed;
     }
+    QString why;
+    // Looked at before the new file exists: a changed place stops the write before anything is
+    // made.
+    const Decision decision = decide(&why);
+    if (decision == Decision::Unknown) {
+        setReason(error, why);
+        return WriteResult::Failed;
+    }
+    if (decision == Decision::Changed) {
+        setReason(error, kChanged);
+        return WriteResult::Cancelled;
+    }
+    const bool own = decision == Decision::Own;
+    ReplaceOptions options;
+    if (m_file) {
+        options.mode = m_file->mode & 0777;
+        // The page's own file stays whose it is; anything else that took the name is replaced.
+        if (own && m_folder.status(m_name) && m_folder.status(m_name)->holds(*m_file))
+            options.keep = m_file->identity;
+    }
+    options.oldBytesCopied = m_oldBytesCopied;
+    Decision last = decision;
+    options.beforeRename = [&] {
+        last = decide(&why);
+        return last == decision;
+    };
+    std::optional<NameStatus> written;
+    const WriteResult result = replaceInFolder(own ? m_folder : m_consent.folder, own ? m_name : m_consent.name,
+                                               m_pending, options, error, &written);
+    if (written)
+        adopt(!own, *written);
+    if (result == WriteResult::Cancelled)
+        setReason(error, last == Decision::Unknown ? why : kChanged);
+    return result == WriteResult::Cancelled && last == Decision::Unknown ? WriteResult::Failed : result;
 }
 
-void PageFile::adopt(HeldFolder *into, const QString &name, const NameStatus &written)
+void PageFile::adopt(bool moved, const NameStatus &written)
 {
-    if (into) {
-        m_folder = std::move(*into);
+    if (moved) {
+        m_folder = std::move(m_consent.folder);
         m_linkFolder = HeldFolder();
         m_throughLink = false;
-        m_name = name;
+        m_name = m_consent.name;
     }
     m_file = written;
 }

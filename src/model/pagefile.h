@@ -4,14 +4,13 @@
 // file is read and replaced relative to that folder and never through a link at its name, so
 // that another user who renames or swaps names meanwhile can never lead a save into another
 // file or another folder. Right before new bytes replace the file, it checks that the page's
-// path still leads there; when it does not, the page's question decides.
+// path still leads there; when it does not, the write stops and the user decides.
 #include "base/atomicfile.h"
 #include "base/heldfolder.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class PageFile {
@@ -25,20 +24,17 @@ public:
         // Something else: another file or a link at the name, or the path leads into another
         // folder now.
         Changed,
+        // No answer: a folder on the path may not be searched; the reason says so.
+        Unknown,
     };
-    // Asked when the place changed; true lets the page replace whatever has its name as the
-    // path reads now, and nothing is written without it.
-    using ReplaceQuestion = std::function<bool()>;
 
     // Looks at what path leads to now. A link at path is followed this once: a page opened
     // through a link is saved into the link's target, and the link stays.
     explicit PageFile(const QString &path);
 
     const QString &path() const { return m_path; }
-    // The question for the writes to come; it forgets how the last write ended.
-    void setReplaceQuestion(ReplaceQuestion question);
-
-    Place place() const;
+    // why (when given) receives the reason of an Unknown.
+    Place place(QString *why = nullptr) const;
     // The page's own mode: its file's as it is now while the path leads to it, else as it
     // was when last seen; none for a page that had no file.
     std::optional<unsigned> mode();
@@ -48,33 +44,37 @@ public:
     // The folder the page's path names, that of the link for a page behind one: what lies
     // "beside the page" is made there.
     const HeldFolder &folderOfPath() const { return m_linkFolder.isHeld() ? m_linkFolder : m_folder; }
+    // A synced copy of what the page's file holds now lies beside it (its backup), so that a
+    // write into the file itself makes none of its own; until a write ends.
+    void setOldBytesCopied(bool copied) { m_oldBytesCopied = copied; }
 
-    // Makes the page's file hold bytes, with the page's mode as mode() last gave it. The place
-    // is checked before the bytes are written and once more when they are on the disk, right
-    // before the rename; when it changed, the question is asked (once, unless it changes again
-    // after the Yes), and a Yes puts the page in place of whatever has the path's name now,
-    // in the folder the path leads to now, which the page holds from then on. Without a
-    // question a changed place is not written. error (when given) receives the reason of a
-    // failure.
+    // Makes the page's file hold bytes, with the page's mode as mode() last gave it, its owner,
+    // group and other names kept. The place is checked before the bytes are written and once
+    // more when they are on the disk, right before they take its place. When it changed,
+    // nothing is written and the answer is Cancelled: the user decides, and consent() lets
+    // writeAgain() put the page in place of what has the path's name then. A place that cannot
+    // be looked at fails with the reason. error (when given) receives the reason of a failure.
     WriteResult write(const QByteArray &bytes, QString *error = nullptr);
-    // How the last write ended, and whether it was cancelled by the question's No.
+    // The last write was stopped by a changed place, and its bytes wait for the user's answer.
+    bool waitsForConsent() const { return m_waiting; }
+    // The user agreed to replace whatever has the path's name now, in the folder the path leads
+    // to now: the next write goes there while it holds what it holds now, and the page lives
+    // there from then on.
+    void consent();
+    // The user said no: the stopped write's bytes are dropped.
+    void decline();
+    // The bytes of the last write that the changed place stopped, written again.
+    WriteResult writeAgain(QString *error = nullptr);
+    // How the last write ended.
     WriteResult lastResult() const { return m_lastResult; }
-    bool declined() const { return m_lastResult == WriteResult::Cancelled && m_question; }
 
 private:
-    enum class Next { Rename, Stop, Move };
-    // What had the name when the user said Yes.
-    struct Consent {
-        bool given = false;
-        std::optional<NameStatus> replacing;
-    };
-    WriteResult writeInPlace(const QByteArray &bytes, QString *error);
-    // Where the new bytes for name in into go: decided before they are written, asking when
-    // the place changed, and again right before the rename, asking again only when it changed
-    // after the Yes. moved: into is the folder the path led to at the user's Yes.
-    Next decide(const HeldFolder &into, const QString &name, bool moved, Consent &consent) const;
-    // The file just written is the page's from now on; with into, in that folder under name.
-    void adopt(HeldFolder *into, const QString &name, const NameStatus &written);
+    // Where the bytes may go now.
+    enum class Decision { Own, Consented, Changed, Unknown };
+    Decision decide(QString *why) const;
+    WriteResult writeNow(QString *error);
+    // The file just written is the page's from now on; moved: in the folder of the consent.
+    void adopt(bool moved, const NameStatus &written);
 
     QString m_path;
     // The folder of the page's file; for a page behind a link, the link's folder beside it.
@@ -86,6 +86,17 @@ private:
     QString m_folderError;
     // The page's file when last seen, its mode as last seen; none while it had none.
     std::optional<NameStatus> m_file;
-    ReplaceQuestion m_question;
+    // What the user agreed to replace: the folder the path led to and what its name held.
+    struct Consent {
+        bool given = false;
+        HeldFolder folder;
+        QString name;
+        std::optional<NameStatus> replacing;
+        QString error;
+    };
+    Consent m_consent;
+    QByteArray m_pending;
+    bool m_waiting = false;
+    bool m_oldBytesCopied = false;
     WriteResult m_lastResult = WriteResult::Written;
 };

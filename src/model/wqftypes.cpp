@@ -464,7 +464,13 @@ bool TWQFFile::SaveToStream(QIODevice &stream, PageOptions options)
 bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options)
 {
     PageFile place(fileName);
-    return SaveToFile(fileName, options, place);
+    if (SaveToFile(fileName, options, place))
+        return true;
+    // Nobody to ask here: a name that changed while the bytes were written stays as it is.
+    if (place.lastResult() == WriteResult::Cancelled)
+        m_lastError =
+            QStringLiteral("Unable to write file \"%1\": It has been changed by another program").arg(fileName);
+    return false;
 }
 
 bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options, PageFile &place)
@@ -480,9 +486,22 @@ bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options, PageFile
         return false;
     QString reason;
     const WriteResult result = place.write(bytes, &reason);
+    return written(fileName, result, reason);
+}
+
+bool TWQFFile::saveAgain(const QString &fileName, PageFile &place)
+{
+    QString reason;
+    const WriteResult result = place.writeAgain(&reason);
+    return written(fileName, result, reason);
+}
+
+bool TWQFFile::written(const QString &fileName, WriteResult result, const QString &reason)
+{
     if (result == WriteResult::Written)
         return true;
-    if (!place.declined())
+    // A changed place is the user's to decide, no error.
+    if (result != WriteResult::Cancelled)
         m_lastError = QStringLiteral("Unable to write file \"%1\": %2").arg(fileName, reason);
     return false;
 }

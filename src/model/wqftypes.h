@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+enum class WriteResult;
+
 class PageFile;
 class TWQFFile;
 class TWQFSection;
@@ -193,8 +195,12 @@ public:
     // leaves the old file as it was. Without a place they go where the name leads now.
     bool SaveToFile(const QString &fileName, PageOptions options);
     // Into the page's place on disk, which checks right before the rename that the name still
-    // leads there and asks its question when it does not; an answer No is no error.
+    // leads there. When it does not, nothing is written, the answer is false and
+    // place.lastResult() is Cancelled: the user decides, and after place.consent() saveAgain()
+    // writes the same bytes.
     bool SaveToFile(const QString &fileName, PageOptions options, PageFile &place);
+    // The bytes the place's last write was stopped with, written again.
+    bool saveAgain(const QString &fileName, PageFile &place);
     bool SaveToStream(QIODevice &stream, PageOptions options);
     // The hook's answer; true without a hook. A hook that fails refuses: an answer that
     // could not be had is no consent to overwrite.
@@ -216,6 +222,8 @@ public:
 
 private:
     bool serialize(QByteArray &bytes, PageOptions options);
+    // How a write into the place ended, as the answer and the last error.
+    bool written(const QString &fileName, WriteResult result, const QString &reason);
     bool captureError(const std::function<bool()> &work);
     // Puts the document read parses (keeping whitespace-only text with whitespace) in the
     // tree's place and sorts its children into the page's parts.

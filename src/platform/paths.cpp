@@ -1,7 +1,9 @@
-// Path tests that settings written on other machines rely on.
+// Path tests that settings written on other machines rely on, and paths as the system reads them.
 #include "paths.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace platform {
 namespace {
@@ -32,4 +34,31 @@ bool HasDrive(const QString &path)
 }
 
 QString withTrailingSlash(const QString &folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+QString resolvedPath(const QString &path)
+{
+    const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + u'/' + path;
+#ifdef Q_OS_WIN
+    // The system itself drops a ".." with the name before it.
+    return QDir::cleanPath(absolute);
+#else
+    QStringList names;
+    for (const QString &name : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        if (name == u".")
+            continue;
+        if (name == u"..") {
+            // The parent of the folder the path so far leads to, which a link there makes
+            // another than the parent of its name.
+            const QString sofar = u'/' + names.join(u'/');
+            const QString real = QFileInfo(sofar).canonicalFilePath();
+            names = (real.isEmpty() ? sofar : real).split(u'/', Qt::SkipEmptyParts);
+            if (!names.isEmpty())
+                names.removeLast();
+            continue;
+        }
+        names << name;
+    }
+    return u'/' + names.join(u'/');
+#endif
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// Path tests that settings written on other platforms rely on.
+// Path tests that settings written on other platforms rely on, and paths as the system reads
+// them.
 #include <QString>
 
 namespace platform {
@@ -10,4 +11,9 @@ bool HasDrive(const QString &path);
 
 // folder with a "/" at its end, as the names of its files are joined onto it.
 QString withTrailingSlash(const QString &folder);
+
+// path made absolute and read as the system reads it: a ".." leaves the folder the path before
+// it leads to, links on the way followed, so the answer names the file that opening path
+// opens. Links elsewhere stay as written, the last name included.
+QString resolvedPath(const QString &path);
 } // namespace platform

@@ -13,11 +13,6 @@
 namespace {
 bool isDelimiter(QChar c) { return c == u'/' || c == u'\\'; }
 
-QString withDelimiter(const QString &folder)
-{
-    return folder.isEmpty() || isDelimiter(folder.back()) ? folder : folder + u'/';
-}
-
 // The folder part of a path, without its trailing delimiter; empty without one.
 QString folderPart(const QString &path)
 {
@@ -37,24 +32,24 @@ QString timeFormatWithoutZone(const QLocale &locale)
 
 bool makeFolder(const QString &folder) { return QDir().mkpath(folder) && QFileInfo(folder).isDir(); }
 
-// Where the backups go under the setting: a folder below the page's (empty: the page's own),
-// or a folder of its own.
-struct BackupFolder {
-    bool belowPage = true;
-    QString path;
-};
-
-BackupFolder backupFolder(const QString &backupPath)
+// Where the backups of a page in pageFolder go under the setting backupPath: a folder below the
+// page's, reached from it without following a link, or a folder of its own, made when missing;
+// the page's own folder when that cannot be.
+HeldFolder ownBackupFolder(const HeldFolder &pageFolder, const QString &backupPath)
 {
     const QString &b = backupPath;
     if (b.isEmpty() || folderPart(b) == u".")
-        return {};
+        return HeldFolder();
     if (!platform::HasDrive(b))
-        return {true, QString(b).replace(u'\\', u'/')};
-    if (QDir::isAbsolutePath(b))
-        return {false, b};
+        return pageFolder.subfolder(QString(b).replace(u'\\', u'/'));
     // A drive or share of another platform is no place here.
-    return {};
+    return QDir::isAbsolutePath(b) && makeFolder(b) ? HeldFolder::open(b) : HeldFolder();
+}
+
+HeldFolder backupFolder(const HeldFolder &pageFolder, const QString &backupPath)
+{
+    HeldFolder own = ownBackupFolder(pageFolder, backupPath);
+    return own.isHeld() ? std::move(own) : pageFolder.subfolder(QString());
 }
 
 QString backupBaseName(const QString &pagePath, const QDateTime &when, const QLocale &locale)
@@ -65,6 +60,14 @@ QString backupBaseName(const QString &pagePath, const QDateTime &when, const QLo
 QString numbered(const QString &base, int n)
 {
     return base + (n < 2 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".bak");
+}
+
+// The first backup name from n on that nothing in folder has, a link included.
+int freeNumber(const HeldFolder &folder, const QString &base, int n)
+{
+    while (n < 10000 && folder.status(numbered(base, n)))
+        ++n;
+    return n;
 }
 
 // Writes bytes to the new file name in folder and reads them back; a copy that is not exact is
@@ -96,33 +99,18 @@ QString backupTimeStamp(const QDateTime &when, const QLocale &locale)
 
 QString makeBackupPath(const QString &pagePath, const QString &backupPath, const QDateTime &when, const QLocale &locale)
 {
-    const QString pageFolder = withDelimiter(QFileInfo(pagePath).path());
-    const BackupFolder where = backupFolder(backupPath);
-    QString folder = where.belowPage ? withDelimiter(pageFolder + where.path) : where.path;
-    if (!makeFolder(folder))
-        folder = pageFolder;
-    const QString base = withDelimiter(folder) + backupBaseName(pagePath, when, locale);
-    QString name = numbered(base, 1);
-    for (int n = 2; nameTaken(name); ++n)
-        name = numbered(base, n);
-    return name;
+    const HeldFolder folder = backupFolder(HeldFolder::open(QFileInfo(pagePath).path()), backupPath);
+    const QString base = backupBaseName(pagePath, when, locale);
+    return folder.path() + numbered(base, freeNumber(folder, base, 1));
 }
 
 QString makeBackup(const HeldFolder &pageFolder, const QString &pagePath, const QString &backupPath,
                    const QByteArray &bytes, unsigned mode, const QDateTime &when, const QLocale &locale)
 {
-    const BackupFolder where = backupFolder(backupPath);
-    HeldFolder own;
-    if (where.belowPage && !where.path.isEmpty())
-        own = pageFolder.subfolder(where.path);
-    else if (!where.belowPage && makeFolder(where.path))
-        own = HeldFolder::open(where.path);
-    const HeldFolder &folder = own.isHeld() ? own : pageFolder;
+    const HeldFolder folder = backupFolder(pageFolder, backupPath);
     const QString base = backupBaseName(pagePath, when, locale);
-    for (int n = 1; n < 10000; ++n) {
+    for (int n = freeNumber(folder, base, 1); n < 10000; n = freeNumber(folder, base, n + 1)) {
         const QString name = numbered(base, n);
-        if (folder.status(name))
-            continue;
         if (copyExactly(bytes, mode, folder, name))
             return folder.path() + name;
         // Anything but another file taking the name first ends it.
@@ -132,31 +120,9 @@ QString makeBackup(const HeldFolder &pageFolder, const QString &pagePath, const 
     return QString();
 }
 
-bool copyFileVerified(const QString &from, const QString &to, const std::optional<FileIdentity> &only)
-{
-    const QFileInfo source(from);
-    const QFileInfo copy(to);
-    unsigned mode = 0;
-    const std::optional<QByteArray> bytes = HeldFolder::open(source.path()).read(source.fileName(), only, &mode);
-    if (!bytes)
-        return false;
-    const HeldFolder folder = HeldFolder::open(copy.path());
-    return folder.isHeld() && copyExactly(*bytes, mode, folder, copy.fileName());
-}
-
 bool restoreBackup(const QByteArray &backup, PageFile &page)
 {
     if (page.read() == backup)
         return true;
     return page.write(backup) == WriteResult::Written;
-}
-
-bool restoreBackup(const QString &backupPath, const QString &pagePath)
-{
-    const QFileInfo backup(backupPath);
-    const std::optional<QByteArray> bytes = HeldFolder::open(backup.path()).read(backup.fileName());
-    if (!bytes)
-        return false;
-    PageFile page(pagePath);
-    return restoreBackup(*bytes, page);
 }

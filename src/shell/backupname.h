@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <optional>
 
 class PageFile;
 
@@ -16,11 +15,12 @@ class PageFile;
 QString backupTimeStamp(const QDateTime &when, const QLocale &locale);
 
 // The backup path of the page pagePath under the setting backupPath (empty: beside the
-// page; relative: below the page's folder; ".\name": beside the page; with a drive: that
-// folder). The folder is created; a folder that cannot be made gives the page's own. The
-// name is the page's with its extension replaced by "." + time stamp + ".bak"; when that
-// name is taken already (two saves within one second, or a link, even a dangling one), "-2",
-// "-3"... follow the time stamp.
+// page; relative: below the page's folder, reached without following a link; ".\name":
+// beside the page; with a drive: that folder). The folder is created; a folder that cannot be
+// made gives the page's own. The name is the page's with its extension replaced by "." + time
+// stamp + ".bak"; when that name is taken already (two saves within one second, or a link, even
+// a dangling one), "-2", "-3"... follow the time stamp. The save's backup is made where this
+// says, by the same code.
 QString makeBackupPath(const QString &pagePath, const QString &backupPath, const QDateTime &when,
                        const QLocale &locale);
 
@@ -32,15 +32,7 @@ QString makeBackupPath(const QString &pagePath, const QString &backupPath, const
 QString makeBackup(const HeldFolder &pageFolder, const QString &pagePath, const QString &backupPath,
                    const QByteArray &bytes, unsigned mode, const QDateTime &when, const QLocale &locale);
 
-// Copies from to a new file to, never over anything of that name and never through a link,
-// with no wider permissions than From's, and reads the copy back; true only when it holds
-// exactly From's bytes. A copy that is not exact is removed. from is read without following a
-// link at its name; with only, only when it is still that file.
-bool copyFileVerified(const QString &from, const QString &to, const std::optional<FileIdentity> &only = std::nullopt);
-
 // Puts the backup back over the page when the page no longer holds the backup's bytes;
 // nothing for a page that is untouched. True when the page holds the backup's bytes
 // afterwards.
 bool restoreBackup(const QByteArray &backup, PageFile &page);
-// The same with the backup read from its file; false for a backup that cannot be read.
-bool restoreBackup(const QString &backupPath, const QString &pagePath);

@@ -6,10 +6,10 @@
 #include "editors/wqfdrawutils.h"
 #include "globaloptions.h"
 #include "platform/filestamp.h"
+#include "platform/paths.h"
 #include "platform/slotguard.h"
 #include "windowhost.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
@@ -28,7 +28,7 @@ const std::array<DiagramSection, 2> &diagramSections()
 }
 
 namespace {
-QString fullPath(const QString &fileName) { return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()); }
+QString fullPath(const QString &fileName) { return platform::resolvedPath(fileName); }
 
 // The Yes/No question about a page another program changed (or put a different file under
 // its name): what it offers is question.
@@ -225,13 +225,10 @@ bool OpenPage::save(const QString &fileName)
     const bool pagesName = m_place && fullPath(fileName) == fullPath(m_fileName);
     std::unique_ptr<PageFile> newPlace = pagesName ? nullptr : std::make_unique<PageFile>(fileName);
     PageFile &place = pagesName ? *m_place : *newPlace;
-    place.setReplaceQuestion([this, fileName] {
-        return ask(changedQuestion(fileName, QStringLiteral("Would you like to overwrite it with this page?"))) ==
-               pbYes;
-    });
     std::optional<QByteArray> backup;
     QString reason;
     bool saved = false;
+    bool declined = false;
     try {
         // Only the page's own file is copied, and only while its name still leads to it.
         if (OptionStore().GetBoolDef(opt::Backup, opt::defaultBackup)) {
@@ -243,6 +240,9 @@ bool OpenPage::save(const QString &fileName)
                               .isEmpty())
                 backup.reset();
         }
+        // The backup is synced beside the page: a write into the page's own file needs no other
+        // copy of its old bytes.
+        place.setOldBytesCopied(backup.has_value());
         if (!m_doc) {
             reason = QStringLiteral("No page is open");
         } else {
@@ -257,6 +257,18 @@ bool OpenPage::save(const QString &fileName)
                 m_saveSteps->quickCheck();
             m_doc->setLastError(QString());
             saved = m_doc->SaveToFile(fileName, optionsFromSettings(), place);
+            // Asked while nothing new lies beside the page; asked again only when the place
+            // changed after the Yes.
+            while (!saved && place.waitsForConsent()) {
+                if (ask(changedQuestion(fileName, QStringLiteral("Would you like to overwrite it with this page?"))) !=
+                    pbYes) {
+                    place.decline();
+                    declined = true;
+                    break;
+                }
+                place.consent();
+                saved = m_doc->saveAgain(fileName, place);
+            }
             if (!saved)
                 reason = m_doc->LastError();
         }
@@ -272,7 +284,7 @@ bool OpenPage::save(const QString &fileName)
         setModified(false);
         return true;
     }
-    if (place.declined())
+    if (declined)
         return false;
     showMessage(QStringLiteral("Unable to save the file: ") + fileName + QStringLiteral(" Reason: ") + reason);
     // Only a write that got as far as replacing the file has anything to put back: a failed

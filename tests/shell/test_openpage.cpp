@@ -445,11 +445,11 @@ private slots:
         };
         if (when == "backup")
             useSteps({}, [] { swap(); });
-        // The page's new bytes are synced once they are all written, right before the rename.
+        // The page's new bytes are synced once they are all written, right before the rename;
+        // the file may have no name yet, so it is known by what it holds.
         const SyncFileFunction sync = setSyncFileFunction([](int fd) {
-            if (swap && QFileInfo(QFile::decodeName(QByteArray("/proc/self/fd/") + QByteArray::number(fd)))
-                            .symLinkTarget()
-                            .endsWith(".new"))
+            if (swap &&
+                readBytes(QFile::decodeName("/proc/self/fd/" + QByteArray::number(fd))).contains("<fn>mine</fn>"))
                 swap();
             return ::fdatasync(fd);
         });

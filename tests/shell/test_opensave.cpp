@@ -1,3 +1,4 @@
+#include "base/atomicfile.h"
 #include "base/exception.h"
 #include "checks/appgui.h"
 #include "checks/pellorinplugin.h"
@@ -6,6 +7,7 @@
 #include "common/testutil.h"
 #include "editors/lclgrapheditor.h"
 #include "editors/wqfeditors.h"
+#include "model/pagefile.h"
 #include "platform/apptitle.h"
 #include "platform/fileattr.h"
 #include "platform/filestamp.h"
@@ -55,6 +57,28 @@ const QByteArray kNoPreproc = "<wqf><function><fn>a</fn></function><postproc/></
 QByteArray smallPage(const QByteArray &fn)
 {
     return "<wqf><function><fn>" + fn + "</fn></function><preproc/><postproc/></wqf>";
+}
+
+// The backup read from its file and put back as a failed save puts it back; false for a
+// backup that cannot be read.
+bool restoreBackup(const QString &backupPath, const QString &pagePath)
+{
+    const QFileInfo backup(backupPath);
+    const std::optional<QByteArray> bytes = HeldFolder::open(backup.path()).read(backup.fileName());
+    if (!bytes)
+        return false;
+    PageFile page(pagePath);
+    return ::restoreBackup(*bytes, page);
+}
+
+// A copy of from made as backups are made, never over anything of that name; true only when it
+// holds exactly from's bytes.
+bool copyFileVerified(const QString &from, const QString &to)
+{
+    const QFileInfo source(from);
+    unsigned mode = 0;
+    const std::optional<QByteArray> bytes = HeldFolder::open(source.path()).read(source.fileName(), {}, &mode);
+    return bytes && writeNewFile(to, *bytes, nullptr, permissionsOf(mode)) && readBytes(to) == *bytes;
 }
 
 // Records the second instances instead of starting them.

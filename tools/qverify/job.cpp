@@ -5,122 +5,73 @@
 #include "failure.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
-#ifdef Q_OS_UNIX
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Bits that let someone other than the owner read or change the file.
-constexpr mode_t kOthersMayReadOrWrite = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-
 // Why a file just opened is no file of this job, or empty when it is one.
-QString untrusted(const struct stat &st)
+QString untrusted(const OpenedFile &opened)
 {
-    if (!S_ISREG(st.st_mode))
+    switch (opened.refusal()) {
+    case OpenedFile::Refusal::None:
+        break;
+    case OpenedFile::Refusal::Link:
+        return QStringLiteral("it is a link");
+    case OpenedFile::Refusal::NotPlain:
         return QStringLiteral("it is not a plain file");
-    if (st.st_uid != ::geteuid())
+    default:
+        return opened.reason();
+    }
+    if (!isOwnFile(opened.status()))
         return QStringLiteral("it belongs to another user");
-    if (st.st_mode & kOthersMayReadOrWrite)
+    // Bits that let someone other than the owner read or change the file.
+    if (opened.status().mode & 066)
         return QStringLiteral("others may read or write it");
     return QString();
 }
-#endif
+
+[[noreturn]] void refuse(const char *what, const QString &path, const QString &why)
+{
+    fail(QStringLiteral("cannot read the %1 \"%2\": %3").arg(QLatin1String(what), path, why));
+}
+
+OpenedFile openJobFile(const QString &path, const char *what, bool forRewriting)
+{
+    const QFileInfo info(path);
+    QString why;
+    const HeldFolder folder = HeldFolder::open(info.path(), &why);
+    if (!folder.isHeld())
+        refuse(what, path, why);
+    return folder.openFile(info.fileName(), forRewriting ? HeldFolder::Access::ReadWrite : HeldFolder::Access::Read);
+}
 
 } // namespace
 
-JobFile::JobFile(const QString &path, const char *what, bool forRewriting) : m_path(path), m_what(what)
+JobFile::JobFile(const QString &path, const char *what, bool forRewriting)
+    : m_path(path), m_what(what), m_opened(openJobFile(path, what, forRewriting))
 {
-#ifdef Q_OS_UNIX
-    // Never waits on a pipe placed at the name.
-    m_fd = ::open(QFile::encodeName(path).constData(),
-                  (forRewriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const auto refuse = [&](const QString &why) {
-        fail(QStringLiteral("cannot read the %1 \"%2\": %3").arg(QLatin1String(what), path, why));
-    };
-    if (m_fd < 0)
-        refuse(errno == ELOOP ? QStringLiteral("it is a link") : systemReason(errno));
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-        const int error = errno;
-        ::close(m_fd);
-        refuse(systemReason(error));
-    }
-    if (const QString why = untrusted(st); !why.isEmpty()) {
-        ::close(m_fd);
-        refuse(why);
-    }
-#else
-    Q_UNUSED(forRewriting);
-#endif
+    if (const QString why = untrusted(m_opened); !why.isEmpty())
+        refuse(what, path, why);
 }
 
-JobFile::~JobFile()
-{
-#ifdef Q_OS_UNIX
-    ::close(m_fd);
-#endif
-}
+JobFile::~JobFile() = default;
 
 QByteArray JobFile::readAll()
 {
-    const auto cannot = [&](const QString &why) {
-        fail(QStringLiteral("cannot read the %1 \"%2\": %3").arg(QLatin1String(m_what), m_path, why));
-    };
-#ifdef Q_OS_UNIX
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
-        if (got == 0)
-            return bytes;
-        if (got > 0)
-            bytes.append(chunk, got);
-        else if (errno != EINTR)
-            cannot(systemReason(errno));
-    }
-#else
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        cannot(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        cannot(file.errorString());
-    return bytes;
-#endif
+    QString why;
+    const std::optional<QByteArray> bytes = m_opened.readAll(&why);
+    if (!bytes)
+        refuse(m_what, m_path, why);
+    return *bytes;
 }
 
 void JobFile::rewrite(const QByteArray &bytes)
 {
-    const auto cannot = [&](const QString &why) {
-        fail(QStringLiteral("cannot write the verdict to \"%1\": %2").arg(m_path, why));
-    };
-#ifdef Q_OS_UNIX
-    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
-        cannot(systemReason(errno));
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put > 0)
-            done += put;
-        else if (put < 0 && errno != EINTR)
-            cannot(systemReason(errno));
-    }
-#else
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly) ||
-        file.write(bytes) != bytes.size() || !file.flush())
-        cannot(file.errorString());
-#endif
+    QFile &file = *m_opened.file();
+    if (!file.resize(0) || !file.seek(0) || file.write(bytes) != bytes.size() || !file.flush())
+        fail(QStringLiteral("cannot write the verdict to \"%1\": %2").arg(m_path, file.errorString()));
 }
 
 Job readJob(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 // The job file the editor hands over, and the statement files it names.
+#include "base/heldfolder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,10 +14,10 @@ struct Job {
     QStringList statementFiles;
 };
 
-// A file the editor made for this job alone. On Unix it is opened once, without following a
-// link at its name, and refused unless it is a plain file of qverify's own user that no one
-// else may read or write; from then on it is read and rewritten through that descriptor only,
-// so a name another user swaps later leads nowhere.
+// A file the editor made for this job alone. It is opened once, without following a link at
+// its name or waiting on a pipe, and refused unless it is a plain file of qverify's own user
+// that no one else may read or write; from then on it is read and rewritten through that one
+// open file only, so a name another user swaps later leads nowhere.
 class JobFile {
 public:
     // what names the file in messages ("job file", "statement file"); a string literal.
@@ -32,9 +34,7 @@ public:
 private:
     QString m_path;
     const char *m_what;
-#ifdef Q_OS_UNIX
-    int m_fd = -1;
-#endif
+    OpenedFile m_opened;
 };
 
 // The lines "Hostname=", "Username=", "Password=", "Database=", each at most once, then one
