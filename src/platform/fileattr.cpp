@@ -14,11 +14,6 @@ std::optional<unsigned> fileMode(const QString &path)
     return unsigned(st.st_mode & 07777);
 }
 
-bool setFileMode(const QString &path, unsigned mode)
-{
-    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode & 07777)) == 0;
-}
-
 bool modeIsReadOnly(unsigned mode) { return (mode & S_IWUSR) == 0; }
 
 bool fileIsReadOnly(const QString &path)
@@ -32,7 +27,8 @@ bool setFileReadOnly(const QString &path, bool readOnly)
     const auto mode = fileMode(path);
     if (!mode)
         return false;
-    return setFileMode(path, readOnly ? (*mode & ~unsigned(S_IWUSR)) : (*mode | S_IWUSR));
+    const unsigned changed = readOnly ? (*mode & ~unsigned(S_IWUSR)) : (*mode | S_IWUSR);
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(changed)) == 0;
 }
 
 } // namespace platform

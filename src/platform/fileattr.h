@@ -6,7 +6,6 @@
 namespace platform {
 // The file's full mode bits, or nothing when it cannot be examined.
 std::optional<unsigned> fileMode(const QString &path);
-bool setFileMode(const QString &path, unsigned mode);
 
 // The attribute as mode bits tell it.
 bool modeIsReadOnly(unsigned mode);

@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace pellorin_test {
 
@@ -92,3 +93,10 @@ QByteArray visible(const QByteArray &bytes)
     return out;
 }
 } // namespace pellorin_test
+
+namespace platform {
+bool setFileMode(const QString &path, unsigned mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode & 07777)) == 0;
+}
+} // namespace platform

@@ -21,3 +21,9 @@ void writeScript(const QString &path, const QByteArray &body);
 // Whether a process of that number still runs (a zombie counts as ended).
 bool processAlive(qint64 pid);
 } // namespace pellorin_test
+
+namespace platform {
+// Gives the file at path the mode bits, for tests; the program itself never changes a mode
+// through a name.
+bool setFileMode(const QString &path, unsigned mode);
+} // namespace platform

@@ -1,4 +1,5 @@
 #include "common/testmain.h"
+#include "common/testutil.h"
 #include "platform/fileattr.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "checks/appgui.h"
 #include "checks/pellorinplugin.h"
 #include "common/testmain.h"
+#include "common/testutil.h"
 #include "palettebuttons.h"
 #include "panelwindow.h"
 #include "platform/fileattr.h"
