@@ -1,5 +1,6 @@
 #include "base/atomicfile.h"
 #include "base/inifile.h"
+#include "common/childrun.h"
 #include "common/testmain.h"
 #include "common/testutil.h"
 #include "common/tmpfsmount.h"
@@ -7,13 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace pellorin_test;
 
@@ -300,6 +304,134 @@ private slots:
             QCOMPARE(readBytes(path), QByteArray("two"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  write == "new" ? QStringList() : QStringList{"page.wqf"});
+    }
+
+    // A file system that cannot sync a folder says so with these answers; the bytes are in
+    // place and synced, so the write is done and the new file stays.
+    void folderThatCannotBeSynced_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("answer");
+        for (const char *write : {"replace", "name", "new"}) {
+            QTest::addRow("%s, EINVAL", write) << write << EINVAL;
+            QTest::addRow("%s, EBADF", write) << write << EBADF;
+            QTest::addRow("%s, ENOTSUP", write) << write << ENOTSUP;
+        }
+    }
+    void folderThatCannotBeSynced()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, answer);
+        static int refusal;
+        refusal = answer;
+        const SyncFileFunction folder = setSyncFolderFunction([](int) {
+            errno = refusal;
+            return -1;
+        });
+        const auto restore = qScopeGuard([folder] { setSyncFolderFunction(folder); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.wqf");
+        if (write != "new")
+            writeBytes(path, "old bytes");
+        QString error;
+        const bool written = write == "replace" ? writeFileAtomically(path, "new bytes", &error)
+                             : write == "name"  ? replaceNameAtomically(path, "new bytes", &error)
+                                                : writeNewFile(path, "new bytes", &error);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(readBytes(path), QByteArray("new bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.wqf"});
+    }
+
+    // A file system that keeps no modes refuses them; the file then has the mode that file
+    // system gives every file, and the write goes on. Any other refusal fails it.
+    void modesNotKept_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("ENOSYS") << ENOSYS << true;
+        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP << true;
+        QTest::newRow("EPERM") << EPERM << true;
+        QTest::newRow("EIO") << EIO << false;
+    }
+    void modesNotKept()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        static int refusal;
+        refusal = answer;
+        const auto changeMode = std::exchange(fileCalls().changeMode, [](int, unsigned) {
+            errno = refusal;
+            return -1;
+        });
+        const auto restore = qScopeGuard([changeMode] { fileCalls().changeMode = changeMode; });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.wqf");
+        writeBytes(path, "old bytes");
+        QVERIFY(setMode(path, 0644));
+        QString error;
+        QCOMPARE(replaceNameAtomically(path, "new bytes", &error), written);
+        QCOMPARE(readBytes(path), written ? QByteArray("new bytes") : QByteArray("old bytes"));
+        // Never wider than the page's: the new file was its owner's alone until its mode came.
+        QCOMPARE(modeOf(path), written ? 0600u : 0644u);
+        if (!written)
+            QCOMPARE(error, QString("Input/output error"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.wqf"});
+    }
+
+    // A crash at any step of a write leaves under the name either the old bytes or the new
+    // ones, whole, and beside it nothing but, at most, the whole new bytes under a temporary
+    // name that says what it is.
+    void crashAtEachStep_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("replace") << "replace";
+        QTest::newRow("new file") << "new";
+    }
+    void crashAtEachStep()
+    {
+        QFETCH(QString, write);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.wqf");
+        const QByteArray old(3 << 20, 'o');
+        const QByteArray bytes = QByteArray(5 << 19, 'n');
+        static int stopAt;
+        static int steps;
+        bool finished = false;
+        for (stopAt = 1; !finished && stopAt < 50; ++stopAt) {
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(name));
+            if (write == "replace")
+                writeBytes(path, old);
+            const ChildEnd end = runInChild([&] {
+                steps = 0;
+                fileCalls().step = [](FileStep) {
+                    if (++steps == stopAt)
+                        ::raise(SIGKILL);
+                };
+                QString error;
+                const bool written =
+                    write == "replace" ? replaceNameAtomically(path, bytes, &error) : writeNewFile(path, bytes, &error);
+                return written ? QString() : error;
+            });
+            QCOMPARE(end.failure, QString());
+            finished = !end.killed;
+            const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            for (const QString &name : names) {
+                const QByteArray there = readBytes(dir.filePath(name));
+                if (name == "page.wqf")
+                    QVERIFY2(there == bytes || (write == "replace" && there == old),
+                             qPrintable(QString("step %1: the page is torn").arg(stopAt)));
+                else
+                    QVERIFY2(QRegularExpression("^pellorin-[0-9a-f]{8}\\.new$").match(name).hasMatch() &&
+                                 there == bytes,
+                             qPrintable(QString("step %1: %2 is left").arg(stopAt).arg(name)));
+            }
+            if (finished)
+                QCOMPARE(names, QStringList{"page.wqf"});
+        }
+        QVERIFY(finished);
+        // Stopped at each of: made, two pieces written, synced, named (and replaced).
+        QVERIFY2(stopAt > 5, qPrintable(QString::number(stopAt)));
     }
 
     void missingFolderIsAFailure()

@@ -1,4 +1,5 @@
 #include "base/atomicfile.h"
+#include "common/childrun.h"
 #include "common/scriptedprompter.h"
 #include "common/testmain.h"
 #include "common/testutil.h"
@@ -13,18 +14,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
+using pellorin_test::ChildEnd;
 using pellorin_test::dataPath;
 using pellorin_test::PrompterGuard;
 using pellorin_test::readBytes;
+using pellorin_test::runInChild;
 using pellorin_test::writeBytes;
 
 namespace {
@@ -577,6 +582,127 @@ private slots:
         QVERIFY(m_page->isModified());
         QCOMPARE(backups().size(), 1);
         QCOMPARE(readBytes(page), smallPage("p"));
+    }
+
+    // A file system that cannot sync a folder answers so; the page was replaced and synced, so
+    // the save is done and the backup stays.
+    void folderThatCannotBeSynced_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("EINVAL") << EINVAL;
+        QTest::newRow("EBADF") << EBADF;
+        QTest::newRow("ENOTSUP") << ENOTSUP;
+    }
+    void folderThatCannotBeSynced()
+    {
+        QFETCH(int, answer);
+        static int refusal;
+        refusal = answer;
+        const QString page = writePage("p.wqf", smallPage("p"));
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("changed");
+        const SyncFileFunction sync = setSyncFolderFunction([](int) {
+            errno = refusal;
+            return -1;
+        });
+        const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
+        QVERIFY(m_page->save(page));
+        QCOMPARE(promptTexts(), QStringList());
+        QVERIFY(!m_page->isModified());
+        QVERIFY(readBytes(page).contains("<fn>changed</fn>"));
+        QCOMPARE(backups().size(), 1);
+        QCOMPARE(readBytes(path(backups()[0])), smallPage("p"));
+    }
+
+    // "sl/../p.wqf" with sl a link to d/sub names d/p.wqf, as the system reads it: that page is
+    // opened and saved, never ./p.wqf.
+    void dotDotAfterALink()
+    {
+        QVERIFY(QDir(m_dir->path()).mkpath("d/sub"));
+        const QString other = writePage("p.wqf", smallPage("other"));
+        const QString page = writePage("d/p.wqf", smallPage("d"));
+        QVERIFY(QFile::link(path("d/sub"), path("sl")));
+        QVERIFY(m_page->open(path("sl/../p.wqf")));
+        QCOMPARE(m_page->document()->GetFunctionName(), QString("d"));
+        m_page->document()->SetFunctionName("mine");
+        QVERIFY(m_page->save(m_page->fileName()));
+        QVERIFY(readBytes(page).contains("<fn>mine</fn>"));
+        QCOMPARE(readBytes(other), smallPage("other"));
+        QCOMPARE(promptTexts(), QStringList());
+    }
+
+    // A crash at any step of a save leaves the page whole (its old bytes or its new ones) or,
+    // while its own file is written, a whole copy of its old bytes beside it; every backup is
+    // whole, and nothing else is left but new bytes, whole, under a temporary name.
+    void crashAtEachStep_data()
+    {
+        QTest::addColumn<bool>("secondName"); // the page is written into its own file
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("a new file, a backup") << false << true;
+        QTest::newRow("its own file, a backup") << true << true;
+        QTest::newRow("its own file, no backup") << true << false;
+    }
+    void crashAtEachStep()
+    {
+        QFETCH(bool, secondName);
+        QFETCH(bool, backup);
+        OptionStore().SetString(opt::Backup, backup ? "1" : "0");
+        // Large enough to be written in several pieces.
+        const QByteArray old = smallPage("a", "<notes>" + QByteArray(3 << 20, 'x') + "</notes>");
+        const QString page = path("a.wqf");
+        const QRegularExpression temporary("^pellorin-[0-9a-f]{8}\\.new$");
+        static int stopAt;
+        static int steps;
+        const auto saveUntil = [&](int step) {
+            stopAt = step;
+            for (const QString &name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(path(name));
+            writeBytes(page, old);
+            if (secondName && ::link(qPrintable(page), qPrintable(path("b.wqf"))) != 0)
+                return pellorin_test::ChildEnd{false, "no second name"};
+            return runInChild([&] {
+                if (!m_page->open(page))
+                    return QString("not opened");
+                m_page->document()->SetFunctionName("mine");
+                steps = 0;
+                fileCalls().step = [](FileStep) {
+                    if (++steps == stopAt)
+                        ::raise(SIGKILL);
+                };
+                return m_page->save(page) ? QString() : QString("not saved");
+            });
+        };
+        QCOMPARE(saveUntil(0).failure, QString());
+        const QByteArray saved = readBytes(page);
+        QVERIFY(saved.contains("<fn>mine</fn>"));
+        bool finished = false;
+        int crashes = 0;
+        for (int step = 1; !finished && step < 100; ++step) {
+            const ChildEnd end = saveUntil(step);
+            QCOMPARE(end.failure, QString());
+            finished = !end.killed;
+            crashes += end.killed ? 1 : 0;
+            const QByteArray now = readBytes(page);
+            bool oldBytesKept = false;
+            for (const QString &name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+                const QByteArray bytes = readBytes(path(name));
+                if (name.endsWith(".bak"))
+                    QVERIFY2(bytes == old, qPrintable(QString("step %1: a torn backup").arg(step)));
+                else if (name != "a.wqf" && name != "b.wqf")
+                    QVERIFY2(!finished && temporary.match(name).hasMatch() && (bytes == old || bytes == saved),
+                             qPrintable(QString("step %1: %2 is left").arg(step).arg(name)));
+                oldBytesKept = oldBytesKept || (name != "a.wqf" && name != "b.wqf" && bytes == old);
+            }
+            QVERIFY2(now == old || now == saved || (secondName && oldBytesKept),
+                     qPrintable(QString("step %1: the page is torn, and no whole copy of it is left").arg(step)));
+            if (secondName)
+                QCOMPARE(readBytes(path("b.wqf")), now);
+            if (finished)
+                QCOMPARE(now, saved);
+        }
+        QVERIFY(finished);
+        // The backup's steps and the page's: made, written in pieces, synced, named.
+        QVERIFY2(crashes >= (backup ? 10 : 8), qPrintable(QString::number(crashes)));
     }
 
     // A backup folder below the page's is reached from the page's folder, never through a
