@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,41 @@ private slots:
     {
         QFETCH(QString, folder);
         QTEST(platform::withTrailingSlash(folder), "joined");
+    }
+
+    // A ".." leaves the folder the path before it leads to, as opening the path does; a link
+    // is resolved only where a ".." follows it.
+    void resolvedPath_data()
+    {
+        QTest::addColumn<QString>("path"); // in the test's folder, which holds d/sub and sl -> d/sub
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("relative") << "d/p.wqf"
+                                  << "d/p.wqf";
+        QTest::newRow("dots") << "./d/./p.wqf"
+                              << "d/p.wqf";
+        QTest::newRow("dot-dot after a folder") << "d/sub/../p.wqf"
+                                                << "d/p.wqf";
+        QTest::newRow("dot-dot after a link") << "sl/../p.wqf"
+                                              << "d/p.wqf";
+        QTest::newRow("a link, kept") << "sl/p.wqf"
+                                      << "sl/p.wqf";
+        QTest::newRow("the last name a link") << "sl"
+                                              << "sl";
+    }
+    void resolvedPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, resolved);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("d/sub"));
+        QVERIFY(QFile::link(dir.filePath("d/sub"), dir.filePath("sl")));
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(folder);
+        const QString answer = platform::resolvedPath(path);
+        QDir::setCurrent(cwd);
+        QCOMPARE(answer, folder + "/" + resolved);
+        QCOMPARE(platform::resolvedPath(folder + "/" + path), folder + "/" + resolved);
     }
 
     void packedFileTime()
