@@ -21,6 +21,11 @@
 #include <vector>
 #else
 #include <filesystem>
+#if defined(Q_OS_WIN)
+#include <io.h>
+#elif defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 #endif
 
 const QString kNameTaken = QStringLiteral("A file or link of that name exists already");
@@ -750,6 +755,17 @@ bool NewFile::write(const QByteArray &bytes, QString *error)
     // flush() may fail where write() did not, and only it says that the bytes left.
     if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
         setReason(error, m_file->errorString());
+        return false;
+    }
+#if defined(Q_OS_WIN)
+    const bool synced = ::_commit(m_file->handle()) == 0;
+#elif defined(Q_OS_UNIX)
+    const bool synced = ::fsync(m_file->handle()) == 0;
+#else
+    const bool synced = true;
+#endif
+    if (!synced) {
+        setReason(error, qt_error_string(errno));
         return false;
     }
     tell(FileStep::Synced);

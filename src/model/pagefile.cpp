@@ -95,9 +95,12 @@ bool sameEntry(const std::optional<NameStatus> &a, const std::optional<NameStatu
 }
 } // namespace
 
-PageFile::Decision PageFile::decide(QString *why) const
+PageFile::Decision PageFile::decide(QString *why, Place *seen) const
 {
-    switch (place(why)) {
+    const Place now = place(why);
+    if (seen)
+        *seen = now;
+    switch (now) {
     case Place::Page:
     case Place::Gone:
         return Decision::Own;
@@ -167,7 +170,8 @@ WriteResult PageFile::writeNow(QString *error)
     QString why;
     // Looked at before the new file exists: a changed place stops the write before anything is
     // made.
-    const Decision decision = decide(&why);
+    Place seen = Place::Gone;
+    const Decision decision = decide(&why, &seen);
     if (decision == Decision::Unknown) {
         setReason(error, why);
         return WriteResult::Failed;
@@ -181,7 +185,7 @@ WriteResult PageFile::writeNow(QString *error)
     if (m_file) {
         options.mode = m_file->mode & 0777;
         // The page's own file stays whose it is; anything else that took the name is replaced.
-        if (own && m_folder.status(m_name) && m_folder.status(m_name)->holds(*m_file))
+        if (seen == Place::Page)
             options.keep = m_file->identity;
     }
     options.oldBytesCopied = m_oldBytesCopied;

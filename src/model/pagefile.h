@@ -71,7 +71,8 @@ public:
 private:
     // Where the bytes may go now.
     enum class Decision { Own, Consented, Changed, Unknown };
-    Decision decide(QString *why) const;
+    // seen (when given) receives what the path led to.
+    Decision decide(QString *why, Place *seen = nullptr) const;
     WriteResult writeNow(QString *error);
     // The file just written is the page's from now on; moved: in the folder of the consent.
     void adopt(bool moved, const NameStatus &written);
