@@ -45,11 +45,12 @@ WriteResult writeIntoTheFile(const HeldFolder &folder, const QString &name, cons
     }
     if (options.beforeRename && !options.beforeRename())
         return WriteResult::Cancelled;
-    if (!file.overwrite(bytes, error)) {
+    QString reason;
+    if (!file.overwrite(bytes, &reason)) {
         // The old bytes back; where that fails too, their copy stays and says where they are.
         if (!file.overwrite(*old) && copy.isOpen())
-            setReason(error, *error + QStringLiteral("; the old bytes are in ") + folder.path() + copy.leave());
-        return WriteResult::Failed;
+            reason += QStringLiteral("; the old bytes are in ") + folder.path() + copy.leave();
+        return failed(error, reason);
     }
     if (written)
         *written = file.status();
@@ -65,8 +66,9 @@ std::optional<WriteResult> renameOver(const HeldFolder &folder, const QString &n
     // As narrow as the owner's alone until it has its mode, so that no one can open it in
     // between.
     NewFile file = folder.newFile(options.mode ? 0600 : 0666, error);
+    // A folder that takes no new file may still hold a file one may write.
     if (!file.isOpen())
-        return WriteResult::Failed;
+        return old ? std::nullopt : std::optional(WriteResult::Failed);
     if (old && !file.takeOwnerOf(old.status()))
         return std::nullopt;
     if (options.mode && !file.setMode(*options.mode & 0777, error))

@@ -142,6 +142,7 @@ bool syncFile(int fd, QString *error)
 int readableFolder(int fd) { return ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 #else
 int changeModeOf(int, unsigned) { return 0; }
+bool unnamedFilesWork() { return false; }
 #endif
 
 FileCalls g_calls{
@@ -151,7 +152,7 @@ FileCalls g_calls{
     // The writes of the path-only way flush through Qt, which syncs on its own where it can.
     [](int) { return 0; }, [](int) { return 0; },
 #endif
-    changeModeOf, nullptr};
+    changeModeOf, nullptr, unnamedFilesWork};
 } // namespace
 
 FileCalls &fileCalls() { return g_calls; }
@@ -357,7 +358,7 @@ NewFile HeldFolder::newFile(unsigned mode, QString *error) const
     file.m_at = m_fd;
     file.m_folderPath = m_path;
     // Without a name, a crash leaves nothing of it behind.
-    if (unnamedFilesWork())
+    if (fileCalls().offersUnnamedFiles())
         file.m_fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode & 0777));
     // Where the file system has no such files, a name that says what it is.
     for (int attempt = 0; file.m_fd < 0 && attempt < 100; ++attempt) {

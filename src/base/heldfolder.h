@@ -79,6 +79,8 @@ struct FileCalls {
     int (*changeMode)(int fd, unsigned mode);
     // Told of each step of a write; nothing by default.
     void (*step)(FileStep step);
+    // Whether new files may be made without a name (O_TMPFILE, named through /proc).
+    bool (*offersUnnamedFiles)();
 };
 FileCalls &fileCalls();
 

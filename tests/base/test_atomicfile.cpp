@@ -384,12 +384,20 @@ private slots:
     void crashAtEachStep_data()
     {
         QTest::addColumn<QString>("write");
-        QTest::newRow("replace") << "replace";
-        QTest::newRow("new file") << "new";
+        QTest::addColumn<bool>("unnamed"); // the file system offers files without a name
+        QTest::newRow("replace") << "replace" << true;
+        QTest::newRow("new file") << "new" << true;
+        QTest::newRow("replace, named new files") << "replace" << false;
+        QTest::newRow("new file, named new files") << "new" << false;
     }
     void crashAtEachStep()
     {
         QFETCH(QString, write);
+        QFETCH(bool, unnamed);
+        const auto offers = fileCalls().offersUnnamedFiles;
+        if (!unnamed)
+            fileCalls().offersUnnamedFiles = [] { return false; };
+        const auto restore = qScopeGuard([offers] { fileCalls().offersUnnamedFiles = offers; });
         QTemporaryDir dir;
         const QString path = dir.filePath("page.wqf");
         const QByteArray old(3 << 20, 'o');
@@ -422,8 +430,10 @@ private slots:
                     QVERIFY2(there == bytes || (write == "replace" && there == old),
                              qPrintable(QString("step %1: the page is torn").arg(stopAt)));
                 else
+                    // Without unnamed files, what is left may be partial, but never under a
+                    // name the program gives.
                     QVERIFY2(QRegularExpression("^pellorin-[0-9a-f]{8}\\.new$").match(name).hasMatch() &&
-                                 there == bytes,
+                                 (there == bytes || !unnamed),
                              qPrintable(QString("step %1: %2 is left").arg(stopAt).arg(name)));
             }
             if (finished)
