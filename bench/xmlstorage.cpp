@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -144,5 +145,16 @@ int main(int argc, char **argv)
         return nullptr;
     });
     report("save to a file", toFile, written.size(), bare);
+
+    // A page with a second name is written into its own file, once a synced copy of its old
+    // bytes lies beside it.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second.wqf")).constData()) != 0)
+        std::abort();
+    const double intoFile = best(runs, [&] {
+        if (!loaded.SaveToFile(path, poForceHeader, place))
+            std::abort();
+        return nullptr;
+    });
+    report("save into its own file", intoFile, written.size(), bare);
     return 0;
 }
