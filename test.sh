@@ -26,6 +26,9 @@ echo "== build with sanitizers"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLORIN_SANITIZE=ON -DPELLORIN_WERROR=ON -Wno-dev >/dev/null
 cmake --build build-asan -j"$jobs"
 echo "== tests with sanitizers"
+# The editor of this build started by hand on an X display stops at start with these options,
+# inside the X keyboard library (strict_string_checks); run it without that one, as the README
+# shows: ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 with the LSAN_OPTIONS below.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -12,6 +12,7 @@
 #include "model/wqftypes.h"
 #include "model/xmldom.h"
 #include "platform/prompter.h"
+#include "platform/slotguard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -287,7 +288,8 @@ void TTagsEditor::unrouteWheel(QWidget *widget)
 void TTagsEditor::handle(const std::function<void()> &work)
 {
     const QScopedValueRollback<int> inside(m_handling, m_handling + 1);
-    work();
+    // Every caller is a signal or an event of the panel's controls: nothing may raise past it.
+    runGuarded(work);
 }
 
 TTagsEditor::TTagsEditor() : m_events(std::make_unique<Events>(this)), m_wheelRoute(std::make_unique<WheelRoute>(this))

@@ -219,7 +219,8 @@ private:
     // Every control below Editor's top on its parent moves by delta.
     static void moveRowsBelow(const QWidget *editor, int delta);
     void keyEvent(QObject *sender, QEvent *event);
-    // Runs one of the handlers the controls call; a clear inside it deletes them later.
+    // Runs one of the handlers the controls call, guarded (platform/slotguard); a clear
+    // inside it deletes them later.
     void handle(const std::function<void()> &work);
 
     BindList m_owned;

@@ -101,15 +101,25 @@ void SaveFormBounds(const QWidget *form)
     WriteBounds(form->objectName(), Rect::fromSize(r.x(), r.y(), r.width(), r.height()));
 }
 
-void RestoreFormBounds(QWidget *form)
+bool RestoreFormBounds(QWidget *form)
 {
     const IniFile *ini = SettingsIni();
     if (!form || !ini || !ini->sectionExists(form->objectName()))
-        return;
+        return false;
     Rect r = ReadBounds(form->objectName());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         r = clampFormBounds(r, screen->geometry().size());
     form->setGeometry(r.toQRect());
+    return true;
+}
+
+Rect firstWindowBounds(const Rect &available, const QSize &design)
+{
+    QSize size(available.width() * 3 / 4, available.height() * 3 / 4);
+    if (size.width() < design.width() || size.height() < design.height())
+        size = design.boundedTo(QSize(available.width(), available.height()));
+    return Rect::fromSize(available.Left + (available.width() - size.width()) / 2,
+                          available.Top + (available.height() - size.height()) / 2, size.width(), size.height());
 }
 
 SqlCheckValues readSqlCheck()

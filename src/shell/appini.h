@@ -35,8 +35,12 @@ Rect ReadBounds(const QString &section);
 Rect clampFormBounds(const Rect &stored, const QSize &screen);
 // Section is the form's objectName; a maximised or minimised window stores its normal bounds.
 void SaveFormBounds(const QWidget *form);
-// Nothing when the file has no section of the form's name.
-void RestoreFormBounds(QWidget *form);
+// Nothing, and false, when the file has no section of the form's name.
+bool RestoreFormBounds(QWidget *form);
+// Where a window opens that has no bounds in the settings yet, centred on the screen's
+// available area: three quarters of its width and height, or design (as far as it fits) where
+// that would be narrower or lower than design.
+Rect firstWindowBounds(const Rect &available, const QSize &design);
 
 // The SQL prober's connection values, section "SQLCHECK"; empty when missing.
 struct SqlCheckValues {

@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QString>
 
-// The main window's design size, kept when the settings hold no bounds; its parts are laid
-// out for it.
+// The main window's design size: its parts are laid out for it, and a first start opens it
+// no smaller where the screen has room.
 constexpr int mainDesignWidth = 664;
 constexpr int mainDesignHeight = 541;
 

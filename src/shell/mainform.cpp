@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -197,7 +198,14 @@ void TMainFrm::FormCreate(const MainFrmOptions &options)
 {
     SetMainMenu(m_mainMenu);
     OptionStore().Load();
-    RestoreFormBounds(this);
+    // Without saved bounds: the design size would cut the diagrams of most pages off.
+    if (!RestoreFormBounds(this))
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            setGeometry(firstWindowBounds(Rect::fromSize(room.x(), room.y(), room.width(), room.height()),
+                                          QSize(mainDesignWidth, mainDesignHeight))
+                            .toQRect());
+        }
     setWindowTitle(QStringLiteral("Pellorin - ") + GetVersionDate());
     m_configFolder = ConfigDir();
     m_recentFiles = std::make_unique<RecentFiles>(m_configFolder);

@@ -1,12 +1,16 @@
+#include "base/exception.h"
 #include "base/textutils.h"
 #include "common/scriptedprompter.h"
 #include "common/testmain.h"
 #include "editors/anchors.h"
 #include "editors/dynamicctrlutils.h"
+#include "editors/wqfmacros.h"
 #include "model/commentrects.h"
 #include "model/xmlread.h"
 #include "panelfixture.h"
+#include "platform/slotguard.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,9 +104,82 @@ QByteArray savedElement(TWQFFile &page, Row row)
     const qsizetype end = bytes.indexOf("</" + tag + ">", start);
     return start < 0 || end < 0 ? QByteArray() : bytes.mid(start, end - start + tag.size() + 3);
 }
+
+// Which edit of a panel a case makes: one for each signal of a control the panel handles.
+enum class Edit { Code, List, Name, Type, Comment, Add, Delete, NoteTitle, NoteShow, NoteText, MacroParam };
+
+// Builds a panel that reports its changes to onChange and makes the one edit on it, as the user
+// does.
+void makeEdit(Edit edit, const std::function<void(TTagsEditor *)> &onChange)
+{
+    switch (edit) {
+    case Edit::Code:
+    case Edit::List:
+    case Edit::Name:
+    case Edit::Type:
+    case Edit::Comment: {
+        const bool list = edit == Edit::List;
+        OneComponent c("<v>GET</v><param><n>id</n><t>STRING</t><w/></param>", false, true, list ? "GET, POST" : "");
+        c.panel.OnChange = onChange;
+        const Row row = edit == Edit::Code   ? Row::Code
+                        : list               ? Row::List
+                        : edit == Edit::Name ? Row::Name
+                        : edit == Edit::Type ? Row::Type
+                                             : Row::Comment;
+        typeInto(rowControl(c.panel, row), list ? "P" : "x");
+        return;
+    }
+    case Edit::Add:
+    case Edit::Delete: {
+        OneComponent c("<v/><param><n>id</n><t>STRING</t><w/></param>", false, true);
+        c.panel.OnChange = onChange;
+        click(c.button(edit == Edit::Add ? "Add" : "Delete"));
+        return;
+    }
+    case Edit::NoteTitle:
+    case Edit::NoteShow:
+    case Edit::NoteText: {
+        PanelWindow window;
+        TCommentRect note;
+        note.Title = "Title";
+        note.Text = "text";
+        TTagsEditor panel;
+        panel.OnChange = onChange;
+        panel.BuildNotesPanel(&note, window.container);
+        if (edit == Edit::NoteTitle) {
+            typeInto(nthControl<QLineEdit>(panel), "!");
+        } else if (edit == Edit::NoteShow) {
+            auto *show = nthControl<QCheckBox>(panel);
+            QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(5, show->height() / 2));
+        } else {
+            typeInto(nthControl<QsciScintilla>(panel), "!");
+        }
+        return;
+    }
+    case Edit::MacroParam: {
+        auto macro =
+            LoadMacro(PELLORIN_RESOURCES "/macros/requiredvalue.ini", PELLORIN_RESOURCES "/macros/requiredvalue.pas");
+        QVERIFY(macro);
+        auto page = loadPage("<wqf><function><fn>page</fn></function><preproc><c><n>4</n><t>SCRIPT</t>"
+                             "<c>macro: Required</c><j/><j/><x>0</x><y>0</y><values><v/></values></c>"
+                             "</preproc><postproc/></wqf>");
+        auto attached = std::make_unique<TWQFPasMacro>(macro.get());
+        macro->InitValues(attached->Values);
+        firstItem(*page)->setMacro(std::move(attached));
+        PanelWindow window;
+        auto descr = kind("SCRIPT", {field("Code", "v")});
+        TTagsEditor panel;
+        panel.OnChange = onChange;
+        panel.BuildPropertyPanel(firstItem(*page), window.container, descr.get());
+        typeInto(nthControl<QLineEdit>(panel, 2), "!");
+        return;
+    }
+    }
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(Edit)
 
 class TestTagsEditor : public QObject {
     Q_OBJECT
@@ -367,6 +444,39 @@ private slots:
         setControlTag(nthControl<QsciScintilla>(c.panel), -1);
         UpdateGeneratedScript(&c.panel, "one\ntwo");
         QCOMPARE(nthControl<QsciScintilla>(c.panel)->text(), "one\ntwo");
+    }
+
+    // Whatever raises below an edit reaches the program's handler inside the control's own
+    // signal, as in every other slot of the window; nothing goes on into Qt's frames.
+    void raiseBelowAnEdit_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::newRow("code editor") << Edit::Code;
+        QTest::newRow("fixed choices") << Edit::List;
+        QTest::newRow("entry name") << Edit::Name;
+        QTest::newRow("entry type") << Edit::Type;
+        QTest::newRow("comment") << Edit::Comment;
+        QTest::newRow("Add") << Edit::Add;
+        QTest::newRow("Delete") << Edit::Delete;
+        QTest::newRow("note title") << Edit::NoteTitle;
+        QTest::newRow("note shows its text") << Edit::NoteShow;
+        QTest::newRow("note text") << Edit::NoteText;
+        QTest::newRow("macro parameter") << Edit::MacroParam;
+    }
+    void raiseBelowAnEdit()
+    {
+        QFETCH(Edit, edit);
+        QStringList handled;
+        setGuardHandler([&] { handled << currentExceptionMessage(); });
+        const auto noHandler = qScopeGuard([] { setGuardHandler(nullptr); });
+        bool crossed = false;
+        try {
+            makeEdit(edit, [](TTagsEditor *) { throw Exception("The page refused the value"); });
+        } catch (...) {
+            crossed = true;
+        }
+        QVERIFY(!crossed);
+        QCOMPARE(handled, QStringList{"The page refused the value"});
     }
 
     void anchors()

@@ -151,6 +151,31 @@ private slots:
         QVERIFY(!QFile::exists(m_dir->iniPath())); // nothing is written before shut-down
     }
 
+    // A first start opens the window on the middle of the screen, large enough for a page's
+    // diagrams where the screen has room; saved bounds win.
+    void firstWindowPlace_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QRect>("saved");
+        QTest::newRow("first start") << QByteArray() << QRect();
+        QTest::newRow("saved bounds") << QByteArray("[MainFrm]\nLeft=100\nTop=120\nWidth=700\nHeight=560\n")
+                                      << QRect(100, 120, 700, 560);
+    }
+    void firstWindowPlace()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QRect, saved);
+        if (!settings.isEmpty())
+            m_dir->writeSettings(settings);
+        Program program(m_dir->options());
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect first =
+            firstWindowBounds(Rect::fromSize(room.x(), room.y(), room.width(), room.height()), QSize(664, 541))
+                .toQRect();
+        QCOMPARE(first.center(), room.center());
+        QCOMPARE(program.mainForm()->geometry(), saved.isNull() ? first : saved);
+    }
+
     // Beside the main window and the dialogs, a start makes an empty window that is never
     // shown and keeps nothing.
     void emptyWindow()

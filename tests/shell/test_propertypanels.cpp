@@ -1,6 +1,8 @@
+#include "base/exception.h"
 #include "common/testmain.h"
 #include "model/commentrects.h"
 #include "panelwindow.h"
+#include "shell/pellorinapp.h"
 #include "shell/sqlcfgform.h"
 #include "shell/texttabs.h"
 
@@ -766,6 +768,22 @@ private slots:
         QCOMPARE(row, 1);
         QCOMPARE(column, 2);
         QCOMPARE(QApplication::focusWidget(), sql);
+    }
+
+    // A raise below an edit of the panel shows the unhandled-exception dialog inside the edit,
+    // as any other command's does; the user's answer lets the window go on.
+    void raiseBelowAnEditShowsTheDialog()
+    {
+        PanelsWindow window;
+        window.click("1");
+        window.panel().OnChange = [](TTagsEditor *) { throw Exception("The page refused the value"); };
+        window.prompter().answers << pbOK;
+        auto *comment = nthControl<QLineEdit>(window.panel());
+        comment->end(false);
+        QTest::keyClicks(comment, "!");
+        QCOMPARE(window.prompter().prompts.size(), 1);
+        QCOMPARE(window.prompter().prompts[0].text, unhandledExceptionText("The page refused the value"));
+        QCOMPARE(comment->text(), "Any open?!");
     }
 };
 

@@ -93,13 +93,33 @@ private slots:
         QTEST(clampFormBounds(stored, QSize(1024, 768)), "restored");
     }
 
+    // The design is 664 x 541.
+    void firstWindow_data()
+    {
+        QTest::addColumn<Rect>("available");
+        QTest::addColumn<Rect>("bounds");
+        QTest::newRow("large screen") << Rect::fromSize(0, 0, 1600, 1200) << Rect::fromSize(200, 150, 1200, 900);
+        QTest::newRow("below a panel, beside another screen")
+            << Rect::fromSize(1920, 32, 2560, 1408) << Rect::fromSize(2240, 208, 1920, 1056);
+        QTest::newRow("three quarters below the design")
+            << Rect::fromSize(0, 0, 800, 600) << Rect::fromSize(68, 29, 664, 541);
+        QTest::newRow("room one way only") << Rect::fromSize(0, 0, 800, 800) << Rect::fromSize(68, 129, 664, 541);
+        QTest::newRow("odd room") << Rect::fromSize(0, 0, 1366, 739) << Rect::fromSize(171, 92, 1024, 554);
+        QTest::newRow("smaller than the design") << Rect::fromSize(0, 0, 640, 480) << Rect::fromSize(0, 0, 640, 480);
+    }
+    void firstWindow()
+    {
+        QFETCH(Rect, available);
+        QTEST(firstWindowBounds(available, QSize(664, 541)), "bounds");
+    }
+
     void formBounds()
     {
         initAppIni(m_config, "pellorin");
         QWidget form;
         form.setObjectName("MainFrm");
         form.setGeometry(50, 60, 664, 541);
-        RestoreFormBounds(&form); // no section yet: the design bounds stay
+        QVERIFY(!RestoreFormBounds(&form)); // no section yet: the design bounds stay
         QCOMPARE(form.geometry(), QRect(50, 60, 664, 541));
 
         form.show();
@@ -113,7 +133,7 @@ private slots:
 
         QWidget other;
         other.setObjectName("MainFrm");
-        RestoreFormBounds(&other);
+        QVERIFY(RestoreFormBounds(&other));
         QCOMPARE(other.geometry(), QRect(70, 80, 400, 300));
 
         // Off the screen and tiny: brought back by the rules.
