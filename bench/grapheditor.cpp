@@ -94,20 +94,20 @@ public:
     void PaintBackground(DrawingSurface &canvas, int offsetX, int offsetY, const TGraphPaintInfo &info) override
     {
         const Point size = info.ToView ? editor->GetViewSize() : editor->GetGraphSize();
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(clWhite);
         canvas.fillRect(Rect(0, 0, size.x, size.y));
         canvas.setOrigin(-offsetX, -offsetY);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         const Rect visible = Rect::fromSize(offsetX, offsetY, size.x, size.y);
         if (useSnapshot) {
             for (size_t i = 0; i < snapshot.boxes.size(); ++i)
-                drawBoxLinks(&canvas, &snapshot.boxes[i], snapshot.exits[i], snapshot.find, damOutOfSight, visible,
-                             1.0);
+                drawBoxLinks(&canvas, &snapshot.boxes[i], snapshot.exits[i], snapshot.find, TDstArrowMode::OutOfSight,
+                             visible, 1.0);
         } else {
             const ItemsByName byName(section->Items());
             for (const auto &item : section->Items())
-                DrawItemLinks(&canvas, item.get(), byName, damOutOfSight, visible, 1.0);
+                DrawItemLinks(&canvas, item.get(), byName, TDstArrowMode::OutOfSight, visible, 1.0);
         }
         canvas.setOrigin(0, 0);
     }
@@ -119,10 +119,10 @@ public:
             x += info.DX;
             y += info.DY;
         }
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(clFirstExit);
         canvas.rectangle(Rect::fromSize(x, y, boxWidth, boxHeight));
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         if (selected)
             canvas.rectangle(Rect::fromSize(x - 2, y - 2, 36, 30));
         canvas.textOut(x + 36, y + 6, item.GetName());
@@ -132,7 +132,7 @@ public:
         if (!info.ShowRubberBand)
             return;
         canvas.setPenColor(clBlack);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         canvas.rectangle(info.RubberBand);
     }
 };
@@ -168,7 +168,7 @@ void run(int count, int columns, Mode mode)
     CommentRectList notes;
     notes.push_back(NewCommentRect(QStringLiteral("preproc"), 40, 40));
     TWQFEditorSource binding(section, &notes);
-    binding.DstArrow = damOutOfSight;
+    binding.DstArrow = TDstArrowMode::OutOfSight;
     binding.VertSplit = 820;
     TGraphEditor editor(mode == Binding ? static_cast<TGraphEditorSource *>(&binding) : &bench);
     bench.editor = &editor;
@@ -203,25 +203,26 @@ void run(int count, int columns, Mode mode)
     auto pressOnSelection = [&] {
         editor.SetSelected(nullptr, false);
         editor.SetSelected(&selection, true);
-        editor.MouseEvent(5, 5, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(6, 6, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(5, 5, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(6, 6, MouseEventKind::Move, Qt::LeftButton, {});
         step = 0;
     };
     pressOnSelection();
     const double dragMs = timeIt(
         21, [&] { ++step; },
         [&] {
-            editor.MouseEvent(6 + step, 6 + step, mekMove, Qt::LeftButton, {});
+            editor.MouseEvent(6 + step, 6 + step, MouseEventKind::Move, Qt::LeftButton, {});
             repaint();
         });
-    editor.MouseEvent(6, 6, mekUp, Qt::RightButton, {});
-    const double dropMs = timeIt(11, pressOnSelection, [&] { editor.MouseEvent(6, 6, mekUp, Qt::LeftButton, {}); });
+    editor.MouseEvent(6, 6, MouseEventKind::Up, Qt::RightButton, {});
+    const double dropMs =
+        timeIt(11, pressOnSelection, [&] { editor.MouseEvent(6, 6, MouseEventKind::Up, Qt::LeftButton, {}); });
 
     // A band from empty space at the view's bottom right up to the top left corner.
     const double bandMs = timeIt(21, nothing, [&] {
-        editor.MouseEvent(viewW - 10, viewH - 10, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(600, 500, mekMove, Qt::LeftButton, {});
-        editor.MouseEvent(40, 30, mekUp, Qt::LeftButton, {});
+        editor.MouseEvent(viewW - 10, viewH - 10, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(600, 500, MouseEventKind::Move, Qt::LeftButton, {});
+        editor.MouseEvent(40, 30, MouseEventKind::Up, Qt::LeftButton, {});
     });
     const int caught = editor.SelectedCount();
 

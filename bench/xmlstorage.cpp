@@ -89,24 +89,24 @@ int main(int argc, char **argv)
     };
     const double loadTime = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poForceHeader);
+        load(*file, PageOption::ForceHeader);
         return file;
     });
     report("load (DOM and sections)", loadTime, page.size(), bare);
     const double loadWs = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poWhitespace);
+        load(*file, PageOption::Whitespace);
         return file;
     });
     report("load, whitespace kept", loadWs, page.size(), bare);
 
     TWQFFile loaded;
-    load(loaded, poForceHeader);
+    load(loaded, PageOption::ForceHeader);
     QByteArray written;
     const double saveTime = best(runs, [&] {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        if (!loaded.SaveToStream(out, poForceHeader))
+        if (!loaded.SaveToStream(out, PageOption::ForceHeader))
             std::abort();
         written = out.data();
         return nullptr;
@@ -117,10 +117,10 @@ int main(int argc, char **argv)
 
     const double both = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poForceHeader);
+        load(*file, PageOption::ForceHeader);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        file->SaveToStream(out, poForceHeader);
+        file->SaveToStream(out, PageOption::ForceHeader);
         return file;
     });
     report("load + save", both, page.size(), bare);

@@ -19,7 +19,7 @@ class QsciLexer;
 // turn. wheelDelta is 120 per notch, positive away from the user; mousePos is in the
 // control's own coordinates.
 using MouseWheelHandler =
-    std::function<void(QObject *Sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool &handled)>;
+    std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool &handled)>;
 
 enum class HighlighterKind { None, Pascal, SQL, HTML, JavaScript, Keywords };
 

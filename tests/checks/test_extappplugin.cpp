@@ -89,7 +89,7 @@ std::unique_ptr<TExtAppWarnPlugin> plugin(const QString &folder, const QString &
 {
     auto p = std::make_unique<TExtAppWarnPlugin>();
     p->Name = "Fake";
-    p->folder = folder.endsWith('/') ? folder : folder + '/';
+    p->m_folder = folder.endsWith('/') ? folder : folder + '/';
     p->Cmd = QuoteFileName(cmd);
     p->Timeout = timeout;
     return p;
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(names, QStringList({"Ay", "Bee", "Sea", "Dee"}));
 
         TExtAppWarnPlugin *ay = plugins[0], *bee = plugins[1], *sea = plugins[2];
-        QCOMPARE(ay->folder, folder.path() + "/A/");
+        QCOMPARE(ay->m_folder, folder.path() + "/A/");
         QCOMPARE(ay->Cmd, QString("tool/x.sh -v"));
         QCOMPARE(ay->Timeout, 15000);
         QVERIFY(!ay->GroupCheck);

@@ -123,10 +123,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("shift");
         QTest::addColumn<bool>("accepted");
-        const int ctrl = ssCtrl, alt = ssAlt, shift = ssShift;
+        const int ctrl = int(ShiftStateFlag::Ctrl), alt = int(ShiftStateFlag::Alt), shift = int(ShiftStateFlag::Shift);
         QTest::newRow("Ctrl+Enter") << 0 << 13 << ctrl << true;
         QTest::newRow("Ctrl+Shift+Enter") << 0 << 13 << (ctrl | shift) << false;
-        QTest::newRow("Ctrl+Enter with a mouse button") << 0 << 13 << (ctrl | int(ssLeft)) << false;
+        QTest::newRow("Ctrl+Enter with a mouse button") << 0 << 13 << (ctrl | int(ShiftStateFlag::Left)) << false;
         QTest::newRow("Enter") << 0 << 13 << 0 << false;
         QTest::newRow("Alt+Left") << 1 << 37 << alt << true;
         QTest::newRow("Alt+Down") << 1 << 40 << alt << true;
@@ -181,7 +181,7 @@ private slots:
         for (int i : selected)
             r.host().selection << (i < 0 ? static_cast<void *>(&note)
                                          : page->FindSection("preproc")->Items()[size_t(i)].get());
-        QVERIFY(!r.press(VK_RETURN, ssCtrl));
+        QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
         QTEST(r.host().calls, "calls");
     }
 
@@ -190,7 +190,7 @@ private slots:
         Registered r;
         int note = 0;
         r.host().selection << &note;
-        QVERIFY(!r.press(VK_RETURN, ssCtrl));
+        QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
         QVERIFY(r.host().calls.isEmpty());
     }
 
@@ -216,7 +216,7 @@ private slots:
         r.host().section = "preproc";
         r.host().selection = {items[0].get(), &note, items[1].get()};
         const uint64_t revision = page->revision();
-        QVERIFY(!r.press(uint16_t(key), ssAlt));
+        QVERIFY(!r.press(uint16_t(key), ShiftStateFlag::Alt));
         QVERIFY(page->revision() != revision);
         QStringList positions;
         for (const auto &item : items)
@@ -235,14 +235,14 @@ private slots:
         r.host().doc = page.get();
         r.host().section = "postproc";
         r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 64);
         QCOMPARE(r.host().calls, QStringList({"refresh postproc"}));
 
         r.host().calls.clear();
         r.host().doc = nullptr;
         r.host().section.clear();
-        r.press(VK_RIGHT, ssAlt);
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QCOMPARE(r.host().calls, QStringList({"refresh "}));
     }
 
@@ -253,8 +253,8 @@ private slots:
         r.host().doc = page.get();
         r.host().section = "preproc";
         r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
-        r.press(VK_UP, ssAlt);
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
+        r.press(VK_UP, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 2147483647);
         // Above the diagram nothing can be reached: the move brings it to the top edge.
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetY(), 0);
@@ -278,7 +278,7 @@ private slots:
         r.host().doc = page.get();
         r.host().section = "preproc";
         r.host().selection = {items[0].get(), items[1].get()};
-        r.press(uint16_t(key), ssAlt);
+        r.press(uint16_t(key), ShiftStateFlag::Alt);
         QStringList positions;
         for (const auto &item : items)
             positions << item->GetName() + ':' + QString::number(item->GetX()) + ',' + QString::number(item->GetY());
@@ -309,7 +309,7 @@ private slots:
         r.host().doc = page.get();
         r.host().section = "preproc";
         r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QTEST(page->FindSection("preproc")->Items()[0]->GetX(), "x");
     }
 
@@ -320,7 +320,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("shift");
         QTest::addColumn<QString>("result");
-        const int ctrl = ssCtrl, shift = ssShift, alt = ssAlt;
+        const int ctrl = int(ShiftStateFlag::Ctrl), shift = int(ShiftStateFlag::Shift), alt = int(ShiftStateFlag::Alt);
         QTest::newRow("double") << "a'b" << ctrl << "a''b";
         QTest::newRow("undouble") << "a''b" << (ctrl | shift) << "a'b";
         QTest::newRow("three quotes") << "'''" << (ctrl | shift) << "''";
@@ -348,11 +348,11 @@ private slots:
         QVERIFY(w.focus(w.source));
         QSignalSpy changed(w.source, &QsciScintilla::textChanged);
         Registered r;
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
         QCOMPARE(w.source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
         changed.clear();
-        QVERIFY(r.press(VK_OEM_7, ssCtrl | ssAlt));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Alt));
         QCOMPARE(w.source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
     }
@@ -373,7 +373,7 @@ private slots:
         w.source->setFirstVisibleLine(140);
         QSignalSpy changed(w.source, &QsciScintilla::textChanged);
         Registered r;
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
         QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(w.source->firstVisibleLine(), 140);
@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(line, 150);
         QCOMPARE(index, 29);
 
-        QVERIFY(r.press(VK_OEM_7, ssCtrl | ssShift));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Shift));
         QCOMPARE(w.source->text(), text);
         w.source->undo();
         QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
@@ -392,7 +392,7 @@ private slots:
 
         // A read-only editor, the generated script of a macro, keeps its text.
         w.source->setReadOnly(true);
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
         QCOMPARE(w.source->text(), text);
     }
 
@@ -402,18 +402,18 @@ private slots:
         FocusWindow w;
         Registered r;
         QVERIFY(w.focus(w.edit));
-        QVERIFY(!r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
         QVERIFY(w.edit->text().isEmpty());
 
         w.memo->setPlainText("a'b");
         QVERIFY(w.focus(w.memo));
         QSignalSpy changed(w.memo, &QPlainTextEdit::textChanged);
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
         QCOMPARE(w.memo->toPlainText(), QString("a'b"));
         QCOMPARE(changed.size(), 0);
 
         QVERIFY(w.focus(w.button));
-        QVERIFY(!r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
     }
 
     void textControlKinds()

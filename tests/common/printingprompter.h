@@ -12,7 +12,7 @@ public:
     PromptButton ask(QWidget *, const Prompt &prompt) override
     {
         std::fprintf(stderr, "asked: %s\n", qPrintable(prompt.text));
-        return pbCancel;
+        return PromptButton::Cancel;
     }
     QString openFileName(QWidget *, const FileDialogOptions &) override { return QString(); }
     QString saveFileName(QWidget *, const FileDialogOptions &) override { return QString(); }

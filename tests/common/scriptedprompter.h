@@ -18,7 +18,7 @@ public:
         PromptButton defaultButton;
     };
 
-    // answers in order; a box asked with none left is counted in unanswered and gets pbCancel.
+    // answers in order; a box asked with none left is counted in unanswered and gets PromptButton::Cancel.
     QList<PromptButton> answers;
     // Paths the file dialogs answer in order; empty: cancelled.
     QStringList fileAnswers;
@@ -32,7 +32,7 @@ public:
         prompts.append({prompt.caption, prompt.text, prompt.icon, prompt.buttons, prompt.defaultButton});
         if (answers.isEmpty()) {
             ++unanswered;
-            return pbCancel;
+            return PromptButton::Cancel;
         }
         return answers.takeFirst();
     }

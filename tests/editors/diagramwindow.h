@@ -74,7 +74,7 @@ public:
         source = owned.get();
         source->SetZoom(zoom);
         source->VertSplit = 820;
-        source->DstArrow = damOutOfSight;
+        source->DstArrow = TDstArrowMode::OutOfSight;
         editor = std::make_unique<TImageGraphEditor>(image, horzScroll, vertScroll, std::move(owned));
         source->Editor = editor.get();
 

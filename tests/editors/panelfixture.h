@@ -108,7 +108,7 @@ inline QByteArray pageBytes(TWQFFile &page)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!page.SaveToStream(buffer, poWhitespace))
+    if (!page.SaveToStream(buffer, PageOption::Whitespace))
         qFatal("page does not save: %s", qPrintable(page.LastError()));
     return buffer.data();
 }

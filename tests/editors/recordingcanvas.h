@@ -29,7 +29,7 @@ struct CanvasOp {
     Color pen = 0;
     int penWidth = 0;
     Color brush = 0;
-    BrushFill brushStyle = bsSolid;
+    BrushFill brushStyle = BrushFill::Solid;
     Color font = 0;
     bool bold = false;
     Point origin;
@@ -121,7 +121,7 @@ private:
     Color m_pen = clBlack;
     int m_penWidth = 1;
     Color m_brush = clWhite;
-    BrushFill m_brushStyle = bsSolid;
+    BrushFill m_brushStyle = BrushFill::Solid;
     QString m_fontName = QStringLiteral("Arial");
     int m_fontSize = 10;
     bool m_bold = false;

@@ -43,15 +43,15 @@ void runScript(TGraphEditor &editor, const QString &script)
         const Qt::KeyboardModifiers mods = modifiersOf(w.value(3));
         const QString &op = w[0];
         if (op == u"d")
-            editor.MouseEvent(x, y, mekDown, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Down, Qt::LeftButton, mods);
         else if (op == u"m")
-            editor.MouseEvent(x, y, mekMove, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Move, Qt::LeftButton, mods);
         else if (op == u"u")
-            editor.MouseEvent(x, y, mekUp, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Up, Qt::LeftButton, mods);
         else if (op == u"rd")
-            editor.MouseEvent(x, y, mekDown, Qt::RightButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Down, Qt::RightButton, mods);
         else if (op == u"ru")
-            editor.MouseEvent(x, y, mekUp, Qt::RightButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Up, Qt::RightButton, mods);
         else
             QFAIL(qPrintable(step));
     }
@@ -214,7 +214,7 @@ private slots:
         QTEST(source.moves.join(QLatin1Char(' ')), "moves");
         QTEST(editor.selectionChanges, "selectionChanged");
         QTEST(fired, "onSelectionChange");
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         QVERIFY(!editor.AltLock());
         QVERIFY(!editor.InUpdate());
     }
@@ -224,8 +224,8 @@ private slots:
         RecordingSource source(fixtureBoxes());
         Editor editor(&source);
         editor.Rebuild();
-        editor.MouseEvent(60, 160, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(70, 200, mekMove, Qt::LeftButton, Qt::AltModifier);
+        editor.MouseEvent(60, 160, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(70, 200, MouseEventKind::Move, Qt::LeftButton, Qt::AltModifier);
         QVERIFY(editor.AltLock());
         QCOMPARE(editor.CurPoint(), (Point{60, 200}));
         // Carried items paint as selected but do not count.
@@ -234,9 +234,9 @@ private slots:
         QVERIFY(!editor.IsSelected(source.data(4)));
         QCOMPARE(editor.SelectedCount(), 1);
         // A tie is vertical.
-        editor.MouseEvent(80, 180, mekMove, Qt::LeftButton, Qt::AltModifier);
+        editor.MouseEvent(80, 180, MouseEventKind::Move, Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(editor.CurPoint(), (Point{60, 180}));
-        editor.MouseEvent(80, 180, mekUp, Qt::RightButton, {});
+        editor.MouseEvent(80, 180, MouseEventKind::Up, Qt::RightButton, {});
         QVERIFY(!editor.AltLock());
         QVERIFY(!editor.IsSelected(source.data(3)));
     }
@@ -434,11 +434,11 @@ private slots:
         source.throwOnMove = 1;
         editor.Rebuild();
         selectIndices(editor, source, "0,1");
-        editor.MouseEvent(60, 60, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(70, 60, mekMove, Qt::LeftButton, {});
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor.MouseEvent(70, 60, mekUp, Qt::LeftButton, {}));
+        editor.MouseEvent(60, 60, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(70, 60, MouseEventKind::Move, Qt::LeftButton, {});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor.MouseEvent(70, 60, MouseEventKind::Up, Qt::LeftButton, {}));
         QVERIFY(!editor.InUpdate());
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         // The move that went through was rebuilt into the items.
         QCOMPARE(source.moves, QStringList{"0:10,0"});
         QCOMPARE(editor.Items(0)->Rect, Rect(60, 50, 92, 76));
@@ -566,18 +566,18 @@ private slots:
         editor.Rebuild();
         editor.SetScrollPos({10, 10});
         RecordingCanvas canvas;
-        editor.MouseEvent(50, 50, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(57, 45, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(50, 50, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(57, 45, MouseEventKind::Move, Qt::LeftButton, {});
         editor.Paint(canvas, true);
         QVERIFY(source.lastInfo.Dragging);
         QCOMPARE(source.lastInfo.DX, 7);
         QCOMPARE(source.lastInfo.DY, -5);
         QVERIFY(!source.lastInfo.ShowRubberBand);
-        editor.MouseEvent(57, 45, mekUp, Qt::LeftButton, {});
+        editor.MouseEvent(57, 45, MouseEventKind::Up, Qt::LeftButton, {});
 
         // A band from empty space, in client coordinates and normalised.
-        editor.MouseEvent(200, 100, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(150, 120, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(200, 100, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(150, 120, MouseEventKind::Move, Qt::LeftButton, {});
         editor.Paint(canvas, true);
         QVERIFY(source.lastInfo.ShowRubberBand);
         QVERIFY(!source.lastInfo.Dragging);

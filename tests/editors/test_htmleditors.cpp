@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(frame.kind, QString("rectangle"));
         QCOMPARE(frame.r, Rect::fromSize(7, 9, bounds.width(), bounds.height()));
         QCOMPARE(frame.pen, rgbToColor(0, 0, 255));
-        QCOMPARE(frame.brushStyle, bsClear);
+        QCOMPARE(frame.brushStyle, BrushFill::Clear);
         const CanvasOp &caption = canvas.recorded[1];
         QCOMPARE(caption.kind, QString("text"));
         QCOMPARE(caption.text, QString("Name"));
@@ -258,7 +258,7 @@ private slots:
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, inside);
         QTest::mouseMove(editor.Content(), inside + QPoint(40, 500));
         QTest::mouseRelease(editor.Content(), Qt::LeftButton, {}, inside + QPoint(40, 500));
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         QCOMPARE(absolute(edit), before);
         QCOMPARE(edit->Bounds().width(), before.width());
         QCOMPARE(editor.FindItem(edit), item); // not rebuilt

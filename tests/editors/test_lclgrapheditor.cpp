@@ -22,7 +22,7 @@ public:
     {
         RecordingSource::PaintItem(canvas, data, x, y, selected, info);
         const Rect &r = static_cast<Box *>(data)->r;
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(selected ? rgbToColor(255, 0, 0) : rgbToColor(0, 0, 255));
         canvas.fillRect(Rect::fromSize(x, y, r.width(), r.height()));
     }
@@ -224,13 +224,13 @@ private slots:
         QCOMPARE(editor.GetScrollPos(), (Point{100, 200}));
 
         QStringList order;
-        form.host->onMouseDown = [&](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        form.host->m_onMouseDown = [&](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
             QCOMPARE(sender, form.host);
             QCOMPARE(button, Qt::LeftButton);
-            order << QStringLiteral("host down %1,%2 editor %3").arg(x).arg(y).arg(editor.mouseIsDown());
+            order << QStringLiteral("host down %1,%2 editor %3").arg(x).arg(y).arg(editor.MouseDown());
         };
-        form.host->onMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-            order << QStringLiteral("host up editor %1").arg(editor.mouseIsDown());
+        form.host->m_onMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            order << QStringLiteral("host up editor %1").arg(editor.MouseDown());
         };
         QFETCH(int, dy);
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, QPoint(60, 60));
@@ -269,12 +269,12 @@ private slots:
         editor.SetGraphSize({1000, 1000});
         editor.Rebuild();
         QStringList hostMoves;
-        form.host->onMouseMove = [&](QObject *, Qt::KeyboardModifiers, int x, int y) {
+        form.host->m_onMouseMove = [&](QObject *, Qt::KeyboardModifiers, int x, int y) {
             hostMoves << QStringLiteral("%1,%2").arg(x).arg(y);
         };
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, QPoint(60, 60));
         QTest::mouseMove(editor.Content(), QPoint(90, 80));
-        QVERIFY(editor.mouseIsDown() && editor.Moved());
+        QVERIFY(editor.MouseDown() && editor.Moved());
 
         // Takes the release away from the diagram, as a window that gets it does.
         QWidget elsewhere;
@@ -283,7 +283,7 @@ private slots:
         };
         if (lost == "move") {
             releaseElsewhere(nullptr);
-            QVERIFY(editor.mouseIsDown());
+            QVERIFY(editor.MouseDown());
             QMouseEvent move(QEvent::MouseMove, QPointF(120, 100), editor.Content()->mapToGlobal(QPointF(120, 100)),
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(editor.Content(), &move);
@@ -312,7 +312,7 @@ private slots:
             releaseElsewhere(nullptr);
             form.host->show();
         }
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
 
         // Moves and a release over the diagram later on move nothing either.
         QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), editor.Content()->mapToGlobal(QPointF(150, 120)),
@@ -323,7 +323,7 @@ private slots:
                             Qt::NoModifier);
         QApplication::sendEvent(editor.Content(), &release);
         QCOMPARE(source.moves, QStringList());
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         QCOMPARE(selectionText(editor, source), QStringLiteral("0"));
     }
 
@@ -384,9 +384,9 @@ private slots:
         {
             QPainter painter(&image);
             PainterCanvas canvas(painter);
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             canvas.rectangle(Rect(10, 10, 20, 20));
-            canvas.setBrushStyle(bsSolid);
+            canvas.setBrushStyle(BrushFill::Solid);
             canvas.setBrushColor(rgbToColor(0, 255, 0));
             canvas.fillRect(Rect(30, 30, 32, 32));
         }
@@ -414,7 +414,7 @@ private slots:
             canvas.setOrigin(0, 0);
             canvas.setFontBold(true);
             canvas.setFontColor(rgbToColor(0, 0, 255));
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             const Point extent = canvas.textExtent(QStringLiteral("WWW"));
             QVERIFY(extent.x > 0 && extent.y > 0);
             QCOMPARE(canvas.textHeight(QStringLiteral("x")), extent.y);

@@ -504,7 +504,7 @@ private slots:
     {
         ComponentDescrs().push_back(std::make_unique<TComponentDescr>(kindWith({variable("p", "n", "v")})));
         // Kept whitespace between a name and its value is passed over.
-        auto page = pageWithValues("<values>\n  <n>a</n>\n  <v>1</v>\n</values>", poWhitespace);
+        auto page = pageWithValues("<values>\n  <n>a</n>\n  <v>1</v>\n</values>", PageOption::Whitespace);
         QStringList texts;
         GetParamValues(firstItem(*page), &texts);
         QCOMPARE(texts, QStringList({"a", "1"}));

@@ -94,7 +94,7 @@ QStringList filledRects(const RecordingCanvas &canvas, Color brush)
 {
     QStringList out;
     for (const CanvasOp &op : canvas.ops(QStringLiteral("rectangle")))
-        if (op.brushStyle == bsSolid && op.brush == brush)
+        if (op.brushStyle == BrushFill::Solid && op.brush == brush)
             out << rectText(op.r);
     return out;
 }
@@ -103,7 +103,7 @@ QStringList clearRects(const RecordingCanvas &canvas)
 {
     QStringList out;
     for (const CanvasOp &op : canvas.ops(QStringLiteral("rectangle")))
-        if (op.brushStyle == bsClear)
+        if (op.brushStyle == BrushFill::Clear)
             out << rectText(op.r);
     return out;
 }
@@ -291,10 +291,10 @@ private slots:
         QCOMPARE(ha->Comment, a);
         QCOMPARE(d.source->CommentOf(ha), a);
         QCOMPARE(d.source->CommentOf(a), nullptr);
-        QCOMPARE(d.source->kindOf(a), dikNote);
-        QCOMPARE(d.source->kindOf(ha), dikHandle);
-        QCOMPARE(d.source->kindOf(d.item(3)), dikComponent);
-        QCOMPARE(d.source->kindOf(d.notes[1].get()), dikNone);
+        QCOMPARE(d.source->kindOf(a), DiagramItemKind::Note);
+        QCOMPARE(d.source->kindOf(ha), DiagramItemKind::Handle);
+        QCOMPARE(d.source->kindOf(d.item(3)), DiagramItemKind::Component);
+        QCOMPARE(d.source->kindOf(d.notes[1].get()), DiagramItemKind::None);
         QCOMPARE(d.source->componentOf(d.item(1)), d.item(1));
         QCOMPARE(d.source->componentOf(a), nullptr);
         QCOMPARE(d.source->noteOf(c), c);
@@ -322,9 +322,9 @@ private slots:
         TCommentRect *note = d.addNote(Rect(10, 20, 110, 60));
         d.editor->Rebuild();
         // A click on the handle selects it alone; a drag of it ends in a batch rebuild.
-        d.mouse(100, 50, mekDown);
-        d.mouse(110, 60, mekMove);
-        d.mouse(110, 60, mekUp);
+        d.mouse(100, 50, MouseEventKind::Down);
+        d.mouse(110, 60, MouseEventKind::Move);
+        d.mouse(110, 60, MouseEventKind::Up);
         QCOMPARE(note->Rect, Rect(10, 20, 120, 70));
         TCmtDrag *handle = d.source->HandleOf(note);
         QVERIFY(d.editor->IsSelected(handle));
@@ -342,8 +342,8 @@ private slots:
         RecordingCanvas selectedPaint;
         d.editor->Paint(selectedPaint, true);
         QVERIFY(!unplaced->XNode() && !unplaced->YNode());
-        d.mouse(130, 110, mekDown);
-        d.mouse(171, 139, mekMove); // 41, 29: 20.5 and 14.5 model units
+        d.mouse(130, 110, MouseEventKind::Down);
+        d.mouse(171, 139, MouseEventKind::Move); // 41, 29: 20.5 and 14.5 model units
         RecordingCanvas canvas;
         for (bool toView : {true, false, true}) {
             canvas.recorded.clear();
@@ -362,7 +362,7 @@ private slots:
         }));
 
         // The drop writes exactly the moved components' x and y, snapped.
-        d.mouse(171, 139, mekUp);
+        d.mouse(171, 139, MouseEventKind::Up);
         auto expected = loadPage(page);
         TWQFSection *section = expected->FindSection(QStringLiteral("preproc"));
         section->Items()[0]->SetX(96);
@@ -387,13 +387,13 @@ private slots:
         d.editor->Rebuild();
         const QByteArray before = pageBytes(*d.file);
         d.select({d.item(0)});
-        d.mouse(130, 110, mekDown);
-        d.mouse(171, 139, mekMove);
+        d.mouse(130, 110, MouseEventKind::Down);
+        d.mouse(171, 139, MouseEventKind::Move);
         RecordingCanvas canvas;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, d.editor->Paint(canvas, true));
         QCOMPARE(pageBytes(*d.file), before);
         // The drag is cancelled; the next paint draws everything where it is stored.
-        d.mouse(171, 139, mekUp, Qt::RightButton);
+        d.mouse(171, 139, MouseEventKind::Up, Qt::RightButton);
         d.source->OnGetImage = nullptr;
         canvas.recorded.clear();
         d.editor->Paint(canvas, true);
@@ -460,9 +460,9 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("never") << int(damNever) << QStringList();
-        QTest::newRow("out of sight: none is") << int(damOutOfSight) << QStringList();
-        QTest::newRow("always") << int(damAlways) << QStringList{"2", "3", "1"};
+        QTest::newRow("never") << int(TDstArrowMode::Never) << QStringList();
+        QTest::newRow("out of sight: none is") << int(TDstArrowMode::OutOfSight) << QStringList();
+        QTest::newRow("always") << int(TDstArrowMode::Always) << QStringList{"2", "3", "1"};
     }
     void destinationLabels()
     {
@@ -548,15 +548,15 @@ private slots:
         TCommentRect *note = d.addNote(Rect(10, 20, 110, 60));
         d.editor->Rebuild();
         const Point press = onHandle ? Point{200, 100} : Point{100, 50};
-        d.mouse(press.x, press.y, mekDown);
-        d.mouse(press.x + 10, press.y + 6, mekMove);
+        d.mouse(press.x, press.y, MouseEventKind::Down);
+        d.mouse(press.x + 10, press.y + 6, MouseEventKind::Move);
         RecordingCanvas canvas;
         d.editor->Paint(canvas, true);
         // Drawn once, where it will be, with its handle.
         QCOMPARE(filledRects(canvas, barColour), QStringList{bar});
         QVERIFY(clearRects(canvas).contains(frame));
         QCOMPARE(filledRects(canvas, clWhite).last(), QStringLiteral("(200,96,230,126)"));
-        d.mouse(press.x + 10, press.y + 6, mekUp);
+        d.mouse(press.x + 10, press.y + 6, MouseEventKind::Up);
         QCOMPARE(note->Rect, dropped);
     }
 
@@ -636,7 +636,7 @@ private slots:
         {
             QPainter painter(&image);
             PainterCanvas canvas(painter);
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             canvas.textRect(Rect(20, 20, 80, 45), QStringLiteral("a long text that never fits into so small a box"));
         }
         int inside = 0;

@@ -181,7 +181,7 @@ private slots:
         QFETCH(QByteArray, values);
         QFETCH(bool, keepWhitespace);
         auto page = pageWith("<c><n>0</n><t>X</t>" + values + "</c>",
-                             keepWhitespace ? PageOptions(poWhitespace) : PageOptions());
+                             keepWhitespace ? PageOptions(PageOption::Whitespace) : PageOptions());
         WQFParamList list;
         QVERIFY(firstItem(*page)->GetNameValueParams(list));
         QStringList pairs;

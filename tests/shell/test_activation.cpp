@@ -95,7 +95,7 @@ private slots:
             QSKIP("the application was made active before this test; run the class on its own");
         start();
         rewrite(m_page, "rewritten", 10);
-        (*m_prompter)->answers << pbYes;
+        (*m_prompter)->answers << PromptButton::Yes;
         QCOMPARE((*m_prompter)->prompts.size(), 0);
         activate();
         QTRY_COMPARE((*m_prompter)->prompts.size(), 1);
@@ -130,7 +130,7 @@ private slots:
 
         away();
         rewrite(m_page, "elsewhere", 10);
-        (*m_prompter)->answers << pbNo;
+        (*m_prompter)->answers << PromptButton::No;
         back();
         QCOMPARE((*m_prompter)->prompts.size(), 1);
         QCOMPARE((*m_prompter)->prompts[0].caption, QString("Changed"));

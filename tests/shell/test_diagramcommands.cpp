@@ -299,13 +299,13 @@ private slots:
         selection.push_back(note());
         selection.push_back(preSource()->HandleOf(note())); // handles are not counted
         select(form->PreEditor(), selection);
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         form->DeleteSelected(form->PreEditor());
 
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].caption, QString("Delete"));
         QCOMPARE(prompter().prompts[0].text, QString("Delete selected 3 item(s)?"));
-        QCOMPARE(prompter().prompts[0].buttons, PromptButtons(pbYes | pbNo));
+        QCOMPARE(prompter().prompts[0].buttons, PromptButtons(PromptButton::Yes | PromptButton::No));
         QCOMPARE(names(), QStringList({"1", "3", "6"}));
         QCOMPARE(exits("1"), QString("|"));
         QCOMPARE(exits("3"), QString("|"));
@@ -328,7 +328,7 @@ private slots:
     {
         open();
         selectNames({"5"});
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         part<QAction>(form, "MenuItem5")->trigger();
         QCOMPARE(promptTexts(), QStringList{"Delete selected 1 item(s)?"});
         QCOMPARE(names(), QStringList({"1", "2", "3", "6"}));
@@ -346,7 +346,7 @@ private slots:
         auto *messages = part<QWidget>(form, "ListBox1");
         messages->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), messages);
-        prompter().answers << pbNo;
+        prompter().answers << PromptButton::No;
         form->DeleteSelected(form->PreEditor());
         QCOMPARE(promptTexts(), QStringList{"Delete selected 1 item(s)?"});
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6"}));
@@ -551,7 +551,7 @@ private slots:
         open();
         QGuiApplication::clipboard()->setText(QString::fromUtf8(component("9", "SET", "", "", 0, 0, nested)));
         const int log = form->messageLines().size();
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         form->PasteCommand(0, 0);
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].text,
@@ -584,7 +584,7 @@ private slots:
         QGuiApplication::clipboard()->setText("before");
         item("1")->SetValue("query", QString(QChar(1)), false);
         selectNames({"1"});
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         part<QAction>(form, "mnuMainCopy")->trigger();
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].text, QString("The components cannot be copied: Illegal character"));
@@ -816,7 +816,7 @@ private slots:
         // Its target deleted, the component calls nothing, and the saved page says so.
         showTab("PreSheet");
         selectNames({"2"});
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         form->DeleteSelected(form->PreEditor());
         QCOMPARE(exits("1"), QString("|"));
         QCOMPARE(GetCode(script), code(QString()));
@@ -991,7 +991,7 @@ private slots:
             QVERIFY(QDir(m_dir->filePath("sub")).removeRecursively());
         else
             form->PreEditor()->SetGraphSize({20000, 20000});
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         part<QAction>(form, "MenuItem6")->trigger();
         QCOMPARE(prompter().prompts.size(), 1);
         const QString text = prompter().prompts[0].text;
@@ -1029,7 +1029,7 @@ private slots:
         if (there == "link")
             writeBytes(target, "the user's own file");
 
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         part<QAction>(form, "MenuItem6")->trigger();
         QCOMPARE(promptTexts(), QStringList{"Unable to save the picture: " + name +
                                             " Reason: A file or link of that name exists already"});

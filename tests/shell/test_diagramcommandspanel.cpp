@@ -159,7 +159,7 @@ private slots:
         select("2");
         QVERIFY(!panel()->Owned().empty());
         QCOMPARE(panel()->Item(), item("2"));
-        (*m_prompter)->answers << pbYes;
+        (*m_prompter)->answers << PromptButton::Yes;
         m_commands->deleteSelected(pre());
         QVERIFY(!item("2"));
         QVERIFY(panel()->Owned().empty());

@@ -66,7 +66,7 @@ private slots:
 
             QTest::mousePress(content, Qt::LeftButton, {}, first.centre);
             QTest::mouseMove(content, first.centre + QPoint(40, 30));
-            QVERIFY(editor->mouseIsDown());
+            QVERIFY(editor->MouseDown());
             bool dialogShown = false;
             auto *poll = new QTimer(form);
             poll->setInterval(10);
@@ -90,7 +90,7 @@ private slots:
                              content->mapToGlobal(QPointF(first.centre + QPoint(150, 110))), Qt::NoButton, Qt::NoButton,
                              Qt::NoModifier);
             QApplication::sendEvent(content, &move);
-            QVERIFY(!editor->mouseIsDown());
+            QVERIFY(!editor->MouseDown());
             QTest::mouseRelease(content, Qt::LeftButton, {}, first.centre + QPoint(150, 110));
             QCOMPARE(first.component->GetX(), x);
             QCOMPARE(first.component->GetY(), y);

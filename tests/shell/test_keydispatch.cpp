@@ -56,7 +56,7 @@ public:
     void Execute(uint16_t key, TShiftState shift, bool &handled) override
     {
         m_keys->append({key, int(shift.toInt())});
-        handled = key == VK_UP && shift == ssCtrl;
+        handled = key == VK_UP && shift == ShiftStateFlag::Ctrl;
     }
 
 private:
@@ -379,7 +379,7 @@ private slots:
         QWidget *image = focusDiagram();
         select(form->PreEditor(), {component("preproc", "21")});
         KeySpy spy(image);
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         press(Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(prompter().prompts.size(), 1);
         QVERIFY(!component("preproc", "21"));
@@ -459,7 +459,8 @@ private slots:
         QCOMPARE(spy.presses, 1);
         press(Qt::Key_X, Qt::NoModifier, "x");
         QCOMPARE(spy.presses, 2);
-        QCOMPARE(m_offered, (QList<QPair<int, int>>{{VK_UP, ssCtrl}, {VK_DOWN, ssCtrl}, {'X', 0}}));
+        QCOMPARE(m_offered, (QList<QPair<int, int>>{
+                                {VK_UP, int(ShiftStateFlag::Ctrl)}, {VK_DOWN, int(ShiftStateFlag::Ctrl)}, {'X', 0}}));
     }
 
     // Keys of another window are its own.

@@ -529,7 +529,7 @@ private slots:
 
         // Nothing here can show it: the user is told where the page is.
         QCOMPARE((*m_prompter)->prompts.size(), 0);
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         part<QAction>(form, "mnOnlineHelp")->trigger();
         QCOMPARE((*m_prompter)->prompts.size(), 1);
         QCOMPARE((*m_prompter)->prompts[0].text,
@@ -568,11 +568,11 @@ private slots:
         for (const char *name : {"b.ini", "A.INI", "c.txt"})
             writeBytes(m_dir->filePath(QString("app/components/") + name), "");
         QStringList list{"kept"};
-        ListFiles(m_dir->filePath("app/components"), "*.ini", platform::faAnyFile, &list);
+        ListFiles(m_dir->filePath("app/components"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list, QStringList({"kept", "A.INI", "b.ini", "sub.ini"}));
-        ListFiles(m_dir->filePath("app/missing/"), "*.ini", platform::faAnyFile, &list);
+        ListFiles(m_dir->filePath("app/missing/"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list.size(), 4);
-        ListFiles(m_dir->filePath("app/components"), "*.ini", platform::faAnyFile, nullptr);
+        ListFiles(m_dir->filePath("app/components"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), nullptr);
     }
 
     void failedStartLeavesNoWindow()
@@ -586,8 +586,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("OK") << int(pbOK) << true;
-        QTest::newRow("Abort") << int(pbAbort) << false;
+        QTest::newRow("OK") << int(PromptButton::Ok) << true;
+        QTest::newRow("Abort") << int(PromptButton::Abort) << false;
     }
     void unhandledExceptionDialog()
     {
@@ -601,8 +601,8 @@ private slots:
             QString(
                 "Range check error\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program."));
         QCOMPARE(asked.icon, PromptIcon::Error);
-        QCOMPARE(asked.buttons, PromptButtons(pbOK | pbAbort));
-        QCOMPARE(asked.defaultButton, pbOK);
+        QCOMPARE(asked.buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
+        QCOMPARE(asked.defaultButton, PromptButton::Ok);
     }
 
     void guardedSlot_data()
@@ -622,7 +622,7 @@ private slots:
         QFETCH(QStringList, shown);
         initModules(m_dir->options());
         auto done = qScopeGuard([] { doneModules(); });
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         QAction action;
         int ran = 0;
         connect(&action, &QAction::triggered, guarded([&] {
@@ -643,7 +643,7 @@ private slots:
         if (shown.isEmpty())
             (*m_prompter)->answers.clear();
         else
-            QCOMPARE((*m_prompter)->prompts[0].buttons, PromptButtons(pbOK | pbAbort));
+            QCOMPARE((*m_prompter)->prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
     }
 
 private:

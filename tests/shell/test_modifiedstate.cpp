@@ -45,7 +45,7 @@ void act(PanelsWindow &window, const QString &action)
     // ---- commands ----
     if (action == "Delete answered Yes" || action == "Delete answered No") {
         window.click("2");
-        prompter.answers << (action.endsWith("Yes") ? pbYes : pbNo);
+        prompter.answers << (action.endsWith("Yes") ? PromptButton::Yes : PromptButton::No);
         trigger("MenuItem5");
     } else if (action == "Copy") {
         window.click("2");
@@ -134,7 +134,7 @@ void act(PanelsWindow &window, const QString &action)
         // ---- keys ----
     } else if (action == "Delete key") {
         window.click("2");
-        prompter.answers << pbYes;
+        prompter.answers << PromptButton::Yes;
         QTest::keyClick(focused(), Qt::Key_Delete);
     } else if (action == "Alt+Right" || action == "Alt+Left") {
         window.click("2");
@@ -208,11 +208,11 @@ void act(PanelsWindow &window, const QString &action)
     } else if (action == "an edit, then a failed save") {
         anEdit();
         QVERIFY(platform::setFileMode(window.path(), 0444));
-        prompter.answers << pbOK << pbOK;
+        prompter.answers << PromptButton::Ok << PromptButton::Ok;
         trigger("mnuSave");
     } else if (action == "an edit, then the page opened again unsaved") {
         anEdit();
-        prompter.answers << pbNo;
+        prompter.answers << PromptButton::No;
         form->OpenFile(window.path());
     } else {
         QFAIL(qPrintable("unknown action " + action));
@@ -308,7 +308,7 @@ private slots:
         // Closing asks exactly when the page is modified.
         const qsizetype asked = window.prompter().prompts.size();
         if (modified)
-            window.prompter().answers << pbNo;
+            window.prompter().answers << PromptButton::No;
         QVERIFY(window.form->CloseDocument(true));
         QCOMPARE(window.prompter().prompts.size() - asked, modified ? 1 : 0);
         QVERIFY(!page->isModified());

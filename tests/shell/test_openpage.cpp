@@ -165,7 +165,7 @@ private slots:
         QVERIFY(m_page->open(good));
         QSignalSpy closed(m_page.get(), &OpenPage::closed);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!m_page->open(writePage("bad.wqf", bytes)));
         QCOMPARE(prompter().prompts.size(), 1);
         QVERIFY2(prompter().prompts[0].text.startsWith(message), qPrintable(prompter().prompts[0].text));
@@ -181,9 +181,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Yes") << int(pbYes) << true << true;
-        QTest::newRow("No") << int(pbNo) << true << false;
-        QTest::newRow("Cancel") << int(pbCancel) << false << false;
+        QTest::newRow("Yes") << int(PromptButton::Yes) << true << true;
+        QTest::newRow("No") << int(PromptButton::No) << true << false;
+        QTest::newRow("Cancel") << int(PromptButton::Cancel) << false << false;
     }
     void closeAsksFirst()
     {
@@ -253,7 +253,7 @@ private slots:
         m_page->document()->SetFunctionName("changed");
         m_page->setModified(true);
         QVERIFY(platform::setFileMode(page, 0444));
-        prompter().answers << pbOK << pbOK;
+        prompter().answers << PromptButton::Ok << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList({"Cannot save file. Please check out p.wqf first!",
                                              "Unable to save the file: " + page + " Reason: p.wqf is read-only"}));
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(m_page->open(page));
         useSteps([](TWQFFile &doc) { doc.SetFunctionName(QString("bad") + QChar(1)); });
         m_page->setModified(true);
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Illegal character"});
         QCOMPARE(readBytes(page), before);
@@ -287,8 +287,8 @@ private slots:
         QTest::addColumn<QString>("swap"); // what takes the page's place
         QTest::addColumn<bool>("throughLink"); // the page was opened through a link
         QTest::addColumn<int>("answer");
-        for (const int answer : {int(pbYes), int(pbNo)}) {
-            const char *row = answer == pbYes ? "Yes" : "No";
+        for (const int answer : {int(PromptButton::Yes), int(PromptButton::No)}) {
+            const char *row = PromptButton(answer) == PromptButton::Yes ? "Yes" : "No";
             QTest::addRow("link, %s", row) << "link" << false << answer;
             QTest::addRow("link to another file, %s", row) << "link" << true << answer;
             QTest::addRow("dangling link, %s", row) << "dangling link" << false << answer;
@@ -319,22 +319,22 @@ private slots:
             QVERIFY(QFile::link(swap == "link" ? victim : path("nowhere"), name));
         }
         prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(name), answer == pbYes);
+        QCOMPARE(m_page->save(name), PromptButton(answer) == PromptButton::Yes);
 
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
         QCOMPARE(prompter().prompts[0].text,
                  '"' + name +
                      "\" has been changed by another program. \r\nWould you like to overwrite it with this page?");
-        QCOMPARE(prompter().prompts[0].buttons, pbYes | pbNo);
+        QCOMPARE(prompter().prompts[0].buttons, PromptButton::Yes | PromptButton::No);
         QCOMPARE(readBytes(victim), victimBytes);
         QCOMPARE(*platform::fileMode(victim), 0640u);
         QVERIFY(!QFileInfo::exists(path("nowhere")));
         QCOMPARE(backups(), QStringList());
         if (throughLink)
             QCOMPARE(readBytes(real), smallPage("a"));
-        QCOMPARE(m_page->isModified(), answer == pbNo);
-        if (answer == pbYes) {
+        QCOMPARE(m_page->isModified(), PromptButton(answer) == PromptButton::No);
+        if (PromptButton(answer) == PromptButton::Yes) {
             QVERIFY(!QFileInfo(name).isSymLink());
             QVERIFY(readBytes(name).contains("<fn>mine</fn>"));
             // What the name holds now is the page's: the next save asks nothing.
@@ -405,7 +405,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFileFunction(sync); });
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -420,8 +420,8 @@ private slots:
     {
         QTest::addColumn<QString>("when");
         QTest::addColumn<int>("answer");
-        for (const int answer : {int(pbYes), int(pbNo)}) {
-            const char *row = answer == pbYes ? "Yes" : "No";
+        for (const int answer : {int(PromptButton::Yes), int(PromptButton::No)}) {
+            const char *row = PromptButton(answer) == PromptButton::Yes ? "Yes" : "No";
             QTest::addRow("after the backup, %s", row) << "backup" << answer;
             QTest::addRow("after the new bytes, %s", row) << "bytes" << answer;
         }
@@ -458,7 +458,7 @@ private slots:
             swap = nullptr;
         });
         prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(page), answer == pbYes);
+        QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QVERIFY(!swap);
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
@@ -467,10 +467,10 @@ private slots:
         // The backup was made before the swap, from the page's own file.
         QCOMPARE(backups().size(), 1);
         QCOMPARE(readBytes(path(backups()[0])), smallPage("a"));
-        QCOMPARE(QFileInfo(page).isSymLink(), answer == pbNo);
-        QCOMPARE(m_page->isModified(), answer == pbNo);
+        QCOMPARE(QFileInfo(page).isSymLink(), PromptButton(answer) == PromptButton::No);
+        QCOMPARE(m_page->isModified(), PromptButton(answer) == PromptButton::No);
         QCOMPARE(QDir(m_dir->path()).entryList({"*.new"}, QDir::Files | QDir::Hidden), QStringList());
-        if (answer == pbYes) {
+        if (PromptButton(answer) == PromptButton::Yes) {
             QVERIFY(readBytes(page).contains("<fn>mine</fn>"));
             QCOMPARE(*platform::fileMode(page), 0600u);
         }
@@ -481,8 +481,8 @@ private slots:
     void folderSwapped_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes") << int(pbYes);
-        QTest::newRow("No") << int(pbNo);
+        QTest::newRow("Yes") << int(PromptButton::Yes);
+        QTest::newRow("No") << int(PromptButton::No);
     }
     void folderSwapped()
     {
@@ -497,13 +497,13 @@ private slots:
         QVERIFY(QFile::link(path("other"), path("pages")));
 
         prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(page), answer == pbYes);
+        QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QCOMPARE(promptTexts(), QStringList{'"' + page +
                                             "\" has been changed by another program. \r\nWould you like to "
                                             "overwrite it with this page?"});
         QCOMPARE(readBytes(path("pages.old/a.wqf")), smallPage("a"));
         QCOMPARE(QDir(path("pages.old")).entryList(QDir::Files), QStringList{"a.wqf"});
-        if (answer == pbNo) {
+        if (PromptButton(answer) == PromptButton::No) {
             QCOMPARE(QDir(path("other")).entryList(QDir::Files | QDir::Hidden), QStringList());
             QVERIFY(m_page->isModified());
             return;
@@ -544,7 +544,7 @@ private slots:
             else
                 QVERIFY(QFile::copy(victim, path("incoming")));
             QCOMPARE(std::rename(qPrintable(path("incoming")), qPrintable(page)), 0);
-            prompter().answers << pbYes;
+            prompter().answers << PromptButton::Yes;
         }
         QVERIFY(m_page->save(page));
         QVERIFY(!QFileInfo(page).isSymLink());
@@ -570,7 +570,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -620,7 +620,7 @@ private slots:
         writeBytes(page, smallPage("rewritten"));
         touch(page, 10);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         m_page->checkChangedOnDisk();
         QCOMPARE(prompter().prompts.size(), 1);
         QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
@@ -635,7 +635,7 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         touch(page, 10);
-        prompter().answers << pbNo;
+        prompter().answers << PromptButton::No;
         {
             OpenPage::Busy busy(*m_page);
             m_page->checkChangedOnDisk();
@@ -680,7 +680,7 @@ private slots:
         auto broken = std::make_unique<TWQFFile>();
         QVERIFY(broken->LoadFromFile(writePage("b.wqf", "<wqf><preproc/></wqf>"), {}));
         TWQFFile *brokenDoc = broken.get();
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!m_page->replace(broken));
         QCOMPARE(promptTexts(), QStringList{"unable to find PostProcess section. Won't open!"});
         QCOMPARE(broken.get(), brokenDoc);

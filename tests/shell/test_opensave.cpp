@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(form->PreEditor()->GetGraphSize().x, 1024);
         QCOMPARE(form->PreEditor()->GetGraphSize().y, 1024);
         QCOMPARE(pre->VertSplit, 820);
-        QCOMPARE(pre->DstArrow, damOutOfSight);
+        QCOMPARE(pre->DstArrow, TDstArrowMode::OutOfSight);
         QCOMPARE(form->CommentRects().size(), size_t(1));
         QCOMPARE(form->CommentRects()[0]->Title, QString("Loop"));
         QCOMPARE(form->PreEditor()->ItemCount(), 2 + 2); // components, the note and its handle
@@ -212,7 +212,7 @@ private slots:
         form->OpenFile(writePage("far.wqf", "<wqf><preproc><c><n>0</n><t>SET</t><x>1000</x><y>2000</y></c></preproc>"
                                             "<postproc/></wqf>"));
         auto *pre = static_cast<TWQFEditorSource *>(form->PreEditor()->Source());
-        QCOMPARE(pre->DstArrow, damAlways);
+        QCOMPARE(pre->DstArrow, TDstArrowMode::Always);
         QCOMPARE(pre->VertSplit, 600);
         QCOMPARE(form->PreEditor()->GetGraphSize().x, 1032);
         QCOMPARE(form->PreEditor()->GetGraphSize().y, 2032);
@@ -222,11 +222,11 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("mode");
-        QTest::newRow("NEVER") << "NEVER" << int(damNever);
-        QTest::newRow("never") << "never" << int(damNever);
-        QTest::newRow("Always") << "Always" << int(damAlways);
-        QTest::newRow("empty") << "" << int(damOutOfSight);
-        QTest::newRow("other") << "OUTOFSIGHT" << int(damOutOfSight);
+        QTest::newRow("NEVER") << "NEVER" << int(TDstArrowMode::Never);
+        QTest::newRow("never") << "never" << int(TDstArrowMode::Never);
+        QTest::newRow("Always") << "Always" << int(TDstArrowMode::Always);
+        QTest::newRow("empty") << "" << int(TDstArrowMode::OutOfSight);
+        QTest::newRow("other") << "OUTOFSIGHT" << int(TDstArrowMode::OutOfSight);
     }
     void arrowMode()
     {
@@ -250,7 +250,7 @@ private slots:
         form->OpenFile(good);
         QVERIFY(form->GetCurrentDoc());
         const QString bad = writePage("bad.wqf", bytes);
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         form->OpenFile(bad);
         // The page open before is closed, and nothing takes its place.
         QVERIFY(!form->GetCurrentDoc());
@@ -285,7 +285,7 @@ private slots:
             writePage(file, smallPage(file.toUtf8()));
         prompter().fileAnswers << (typed.isEmpty() ? QString() : path(typed));
         if (!typed.isEmpty() && opened.isEmpty())
-            prompter().answers << pbOK;
+            prompter().answers << PromptButton::Ok;
         form->OpenWithDialog();
         QCOMPARE(prompter().fileDialogs.size(), 1);
         QCOMPARE(prompter().fileDialogs[0].filter, QString());
@@ -300,9 +300,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Yes") << int(pbYes) << true << true;
-        QTest::newRow("No") << int(pbNo) << true << false;
-        QTest::newRow("Cancel") << int(pbCancel) << false << false;
+        QTest::newRow("Yes") << int(PromptButton::Yes) << true << true;
+        QTest::newRow("No") << int(PromptButton::No) << true << false;
+        QTest::newRow("Cancel") << int(PromptButton::Cancel) << false << false;
     }
     void closeQuestion()
     {
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(asked.caption, QString("Exit"));
         QCOMPARE(asked.text, QString("Do you want to save changes before exit?"));
         QCOMPARE(asked.icon, PromptIcon::Question);
-        QCOMPARE(asked.buttons, pbYes | pbNo | pbCancel);
+        QCOMPARE(asked.buttons, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
         QCOMPARE(bool(form->GetCurrentDoc()), !closed);
         QCOMPARE(form->openPage()->isModified(), !closed);
         QCOMPARE(readBytes(page) != before, saved);
@@ -348,12 +348,12 @@ private slots:
         const QString second = writePage("second.wqf", smallPage("second"));
         form->OpenFile(first);
         QTest::keyClicks(functionName(), "x");
-        prompter().answers << pbCancel;
+        prompter().answers << PromptButton::Cancel;
         form->OpenFile(second);
         QCOMPARE(form->openPage()->fileName(), first);
         QVERIFY(form->openPage()->isModified());
         QCOMPARE(functionName()->text(), QString("pagex"));
-        prompter().answers << pbNo;
+        prompter().answers << PromptButton::No;
         form->OpenFile(second);
         QCOMPARE(form->openPage()->fileName(), second);
         QCOMPARE(functionName()->text(), QString("second"));
@@ -364,7 +364,7 @@ private slots:
     {
         form->OpenFile(copyPage("page.wqf"));
         denyUrlCall()->setChecked(true);
-        prompter().answers << pbCancel << pbNo;
+        prompter().answers << PromptButton::Cancel << PromptButton::No;
         QVERIFY(!form->close());
         QVERIFY(form->GetCurrentDoc());
         QVERIFY(form->close());
@@ -402,9 +402,9 @@ private slots:
             const int index = diagramNumber(editor, "1");
             const Rect r = editor->Items(index)->Rect;
             const Point p = editor->GraphToClient(r.Left + 5, r.Top + 5);
-            editor->MouseEvent(p.x, p.y, mekDown, Qt::LeftButton, {});
-            editor->MouseEvent(p.x + 70, p.y + 60, mekMove, Qt::LeftButton, {});
-            editor->MouseEvent(p.x + 70, p.y + 60, mekUp, Qt::LeftButton, {});
+            editor->MouseEvent(p.x, p.y, MouseEventKind::Down, Qt::LeftButton, {});
+            editor->MouseEvent(p.x + 70, p.y + 60, MouseEventKind::Move, Qt::LeftButton, {});
+            editor->MouseEvent(p.x + 70, p.y + 60, MouseEventKind::Up, Qt::LeftButton, {});
             TWQFItem *item = form->GetCurrentDoc()->FindSection("preproc")->Items()[1].get();
             QCOMPARE(item->GetX(), 96);
         } else if (what == "plug-in") {
@@ -475,7 +475,7 @@ private slots:
     {
         // Missing settings: whitespace off, declaration on, final line break on.
         OptionStore().SetString(opt::Backup, "0");
-        QCOMPARE(form->XmlOptionFlags(), PageOptions(poForceHeader));
+        QCOMPARE(form->XmlOptionFlags(), PageOptions(PageOption::ForceHeader));
         const QString page = copyPage("page.wqf");
         form->OpenFile(page);
         QVERIFY(form->SaveFile(page));
@@ -655,15 +655,15 @@ private slots:
     void readOnlyPolicy_data()
     {
         QTest::addColumn<QString>("policy"); // "-" for a missing setting
-        QTest::addColumn<int>("answer"); // of the ASK question; pbNone when none is asked
+        QTest::addColumn<int>("answer"); // of the ASK question; PromptButton::None when none is asked
         QTest::addColumn<bool>("written");
-        QTest::newRow("STOP") << "STOP" << int(pbNone) << false;
-        QTest::newRow("empty") << "" << int(pbNone) << false;
-        QTest::newRow("missing") << "-" << int(pbNone) << false;
-        QTest::newRow("stop in lower case is no policy") << "stop" << int(pbNone) << true;
-        QTest::newRow("ASK yes") << "ASK" << int(pbYes) << true;
-        QTest::newRow("ASK no") << "ASK" << int(pbNo) << false;
-        QTest::newRow("IGNORE") << "IGNORE" << int(pbNone) << true;
+        QTest::newRow("STOP") << "STOP" << int(PromptButton::None) << false;
+        QTest::newRow("empty") << "" << int(PromptButton::None) << false;
+        QTest::newRow("missing") << "-" << int(PromptButton::None) << false;
+        QTest::newRow("stop in lower case is no policy") << "stop" << int(PromptButton::None) << true;
+        QTest::newRow("ASK yes") << "ASK" << int(PromptButton::Yes) << true;
+        QTest::newRow("ASK no") << "ASK" << int(PromptButton::No) << false;
+        QTest::newRow("IGNORE") << "IGNORE" << int(PromptButton::None) << true;
     }
     void readOnlyPolicy()
     {
@@ -679,11 +679,11 @@ private slots:
         QVERIFY(platform::setFileMode(page, 0444));
         const bool stops = policy == "STOP" || policy == "" || policy == "-";
         if (stops)
-            prompter().answers << pbOK;
-        if (answer != pbNone)
+            prompter().answers << PromptButton::Ok;
+        if (PromptButton(answer) != PromptButton::None)
             prompter().answers << PromptButton(answer);
         if (!written)
-            prompter().answers << pbOK;
+            prompter().answers << PromptButton::Ok;
 
         QCOMPARE(form->SaveFile(page), written);
         QCOMPARE(readBytes(page) != before, written);
@@ -700,7 +700,7 @@ private slots:
         QCOMPARE(promptTexts(), expected);
         if (policy == "ASK") {
             QCOMPARE(prompter().prompts[0].icon, PromptIcon::Warning);
-            QCOMPARE(prompter().prompts[0].buttons, pbYes | pbNo);
+            QCOMPARE(prompter().prompts[0].buttons, PromptButton::Yes | PromptButton::No);
         }
     }
 
@@ -726,7 +726,7 @@ private slots:
         } else {
             functionName()->setText(QString("bad") + QChar(1));
         }
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         QVERIFY(!form->SaveFile(target));
         QCOMPARE(prompter().prompts.size(), 1);
         const QString text = prompter().prompts[0].text;
@@ -830,7 +830,7 @@ private slots:
         QCOMPARE(form->openPage()->fileName(), page);
         QVERIFY(form->GetCurrentDoc());
         QFile::remove(page);
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         item->trigger();
         QCOMPARE(promptTexts(), QStringList{"\"" + page + "\" file doesn't exists or unavailable"});
         QCOMPARE(part<QMenu>(form, "mnuOpenRecent")->actions().size(), 1);
@@ -872,7 +872,7 @@ private slots:
         const QString a = writePage("a.wqf", smallPage("a"));
         const QString b = writePage("b.wqf", smallPage("b"));
         const QString c = writePage("c.wqf", smallPage("c"));
-        prompter().answers << pbOK << pbOK;
+        prompter().answers << PromptButton::Ok << PromptButton::Ok;
         form->FormDropFiles({a, b, c});
         QCOMPARE(form->openPage()->fileName(), a);
         QCOMPARE(promptTexts(), QStringList({"on drop files: no more processes", "on drop files: no more processes"}));
@@ -936,7 +936,7 @@ private slots:
 
         writeBytes(page, smallPage("rewritten"));
         touch(page, 10);
-        prompter().answers << (reload ? pbYes : pbNo);
+        prompter().answers << (reload ? PromptButton::Yes : PromptButton::No);
         form->AppActivate();
         QCOMPARE(prompter().prompts.size(), 1);
         const auto &asked = prompter().prompts[0];
@@ -945,7 +945,7 @@ private slots:
                  "\"" + page +
                      "\" has been changed by another program. \r\nWould you like to reload changed from disk?");
         QCOMPARE(asked.icon, PromptIcon::Information);
-        QCOMPARE(asked.buttons, pbYes | pbNo);
+        QCOMPARE(asked.buttons, PromptButton::Yes | PromptButton::No);
         QCOMPARE(functionName()->text(), QString(reload ? "rewritten" : "page2"));
         // Asked once per change.
         form->AppActivate();
@@ -958,7 +958,7 @@ private slots:
         form->OpenFile(page);
         form->CloseDocument(false);
         touch(page, 10);
-        prompter().answers << pbYes;
+        prompter().answers << PromptButton::Yes;
         form->CheckFileChanged();
         QVERIFY(form->GetCurrentDoc());
         QCOMPARE(form->openPage()->fileName(), page);
@@ -1001,7 +1001,7 @@ private slots:
 
         touch(other, 10);
         activating->fileAnswers << QString();
-        activating->answers << pbNo;
+        activating->answers << PromptButton::No;
         form->OpenWithDialog();
         QCOMPARE(activating->prompts.size(), 0);
         QTRY_COMPARE(activating->prompts.size(), 1);
@@ -1036,7 +1036,7 @@ private slots:
     {
         form->OpenFile(copyPage("page.wqf"));
         QVERIFY(form->GetCurrentDoc()->LoadFromFile(writePage("new.wqf", kNoPreproc), {}));
-        prompter().answers << pbOK;
+        prompter().answers << PromptButton::Ok;
         CallDocReloaded();
         QCOMPARE(promptTexts(), QStringList{"unable to find PreProcess section. Won't open!"});
         // Nothing of the previous page can be saved into the new content.

@@ -513,7 +513,7 @@ private slots:
             QFile::copy(kResources + "/components/" + kind, appDir() + "components/" + kind);
         TMainFrm *form = start({copyTestPage()});
         if (!message.isEmpty())
-            (*m_prompter)->answers << pbOK;
+            (*m_prompter)->answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Loop limit")->click();
         const WQFItemList &items = section(form, "preproc")->Items();
         if (message.isEmpty()) {
@@ -552,7 +552,7 @@ private slots:
         writeBytes(appDir() + "components/BROKEN.ini", "[MAIN]\r\nName=BROKEN\r\nUserName=Broken\r\n" + field);
         TMainFrm *form = start({copyTestPage()});
         const QByteArray before = savedUnchanged(form);
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Broken")->click();
         QCOMPARE((*m_prompter)->prompts.size(), 1);
         QCOMPARE((*m_prompter)->prompts[0].text, message);

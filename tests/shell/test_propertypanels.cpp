@@ -306,7 +306,7 @@ private slots:
         window.click("6", Qt::ShiftModifier);
         QCOMPARE(window.component("0")->GetJump(0), QString("6"));
         QCOMPARE(window.control<QLineEdit>(0), comment);
-        window.prompter().answers << pbNo;
+        window.prompter().answers << PromptButton::No;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QCOMPARE(window.prompter().prompts.size(), qsizetype(1));
         QCOMPARE(window.prompter().prompts[0].text, QString("Delete selected 1 item(s)?"));

@@ -302,7 +302,7 @@ private slots:
     {
         m_host->page = pellorin_test::pageWith(kComponents);
         m_host->html = "<p>nothing here</p>";
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
         QCOMPARE((*m_prompter)->prompts.size(), 1);
@@ -312,7 +312,7 @@ private slots:
         // Without a page nothing is searched, so nothing is found either.
         m_host->page.reset();
         m_host->html = "invoice";
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
         QCOMPARE((*m_prompter)->prompts.size(), 2);
     }
@@ -487,7 +487,7 @@ private slots:
         const auto freed = qScopeGuard([] { freeSearchResultForm(); });
         auto *list = searchResultForm()->findChild<QListWidget *>("ListBox1");
         list->setCurrentRow(0);
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->answers << PromptButton::Ok;
         if (doubleClick)
             emit list->itemDoubleClicked(list->item(0));
         else

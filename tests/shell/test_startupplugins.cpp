@@ -54,7 +54,8 @@ private slots:
     // with its mode.
     void shippedDescriptions()
     {
-        const QStringList files = platform::listFolderEntries(kResources + "/plugins", "*.ini", platform::faAnyFile);
+        const QStringList files =
+            platform::listFolderEntries(kResources + "/plugins", "*.ini", platform::FileAttr::AnyFile);
         QVERIFY(!files.isEmpty());
         for (const QString &file : files) {
             const IniFile ini(kResources + "/plugins/" + file);
