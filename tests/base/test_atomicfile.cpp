@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 unsigned modeOf(const QString &path)

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The page every run gets: component 12 in "preproc", component 3 in "postproc".

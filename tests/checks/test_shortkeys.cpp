@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The host as the plug-ins see it: a page, the active tab's section, a selection, and a

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kBinDir = QStringLiteral(PELLORIN_BIN_DIR "/");

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QByteArray param(const QByteArray &name, const QByteArray &type = "INTEGER")

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class PrintingPrompter : public Prompter {
 public:
@@ -18,4 +18,4 @@ public:
     QString saveFileName(QWidget *, const FileDialogOptions &) override { return QString(); }
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

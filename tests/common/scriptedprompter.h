@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class ScriptedPrompter : public Prompter {
 public:
@@ -72,4 +72,4 @@ private:
     std::unique_ptr<Prompter> m_previous;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

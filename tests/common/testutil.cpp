@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 QString dataPath(const QString &name) { return QStringLiteral(PELLORIN_TEST_DATA "/") + name; }
 
@@ -91,4 +91,4 @@ QByteArray visible(const QByteArray &bytes)
     }
     return out;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

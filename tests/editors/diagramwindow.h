@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // A page with its notes taken out of the editor notes, as opening a page does.
 struct OpenedPage {
@@ -92,4 +92,4 @@ public:
     std::unique_ptr<TImageGraphEditor> editor;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

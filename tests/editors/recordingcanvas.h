@@ -19,7 +19,7 @@ inline char *toString(const Rect &r)
 }
 inline char *toString(const Point &p) { return QTest::toString(QStringLiteral("(%1,%2)").arg(p.x).arg(p.y)); }
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 struct CanvasOp {
     QString kind; // polyline, polygon, rectangle, fillrect, text, textrect, stretch
@@ -129,4 +129,4 @@ private:
     Point m_origin;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 struct Box {
     Box(Rect r = {}, bool groupable = true) : r(r), groupable(groupable) {}
@@ -104,4 +104,4 @@ inline QString selectionText(const TGraphEditor &editor, const RecordingSource &
     return parts.join(QLatin1Char(','));
 }
 
-} // namespace pellorin_test
+} // namespace pellorinTest

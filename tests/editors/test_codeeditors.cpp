@@ -24,7 +24,7 @@
 
 Q_DECLARE_METATYPE(HighlighterKind)
 
-using pellorin_test::turnWheel;
+using pellorinTest::turnWheel;
 
 namespace {
 QString lines(int count)

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Which control of a one-component panel a case types into.

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // A page of three controls laid out as the page would be: an edit box with a caption, a link

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Paints every item as a solid box, selected ones red, so a picture can be checked by pixel.

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <set>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER,FLOAT,DATETIME,BOOLEAN,CURRENCY";
@@ -253,14 +253,14 @@ private slots:
             if (auto *button = qobject_cast<QPushButton *>(b->Control.data()); button && button->text() == "Add")
                 add = button;
         const QByteArray before = valuesBytes(tab.component("6"));
-        pellorin_test::click(add);
+        pellorinTest::click(add);
         QCOMPARE(tab.changes, 2);
         QCOMPARE(tab.rows().first(), "label:6: SET (Variables: 3)");
         QPushButton *last = nullptr;
         for (const auto &b : panel->Owned())
             if (auto *button = qobject_cast<QPushButton *>(b->Control.data()); button && button->text() == "Delete")
                 last = button;
-        pellorin_test::click(last);
+        pellorinTest::click(last);
         QCOMPARE(tab.changes, 3);
         QCOMPARE(valuesBytes(tab.component("6")), before);
     }

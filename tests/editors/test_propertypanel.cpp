@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER";

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // A section's components by name, as the link drawing looks them up.
@@ -37,7 +37,7 @@ const char *const page = R"(<wqf><function><fn>f</fn></function><preproc>
 <c><n>4</n><t>SET</t><x>640</x><y>0</y></c>
 </preproc><postproc/></wqf>)";
 
-using pellorin_test::loadPage;
+using pellorinTest::loadPage;
 
 QString labelsText(const RecordingCanvas &canvas)
 {

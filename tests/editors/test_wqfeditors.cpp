@@ -12,7 +12,7 @@
 #include <QTest>
 #include <stdexcept>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Component 2 stands off the grid, component 3 has no position elements, component 4 lies
@@ -24,7 +24,7 @@ const char *const page = R"(<wqf><function><fn>f</fn></function><preproc>
 <c><n>4</n><t>TEMPLATE</t><c>far</c><x>1600</x><y>1300</y></c>
 </preproc><postproc><c><n>1</n><t>SET</t><x>0</x><y>0</y></c></postproc></wqf>)";
 
-using pellorin_test::loadPage;
+using pellorinTest::loadPage;
 
 QByteArray pageBytes(TWQFFile &file)
 {

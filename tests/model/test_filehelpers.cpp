@@ -14,8 +14,8 @@
 
 #include <sys/stat.h>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 struct TmpDirGuard {
@@ -110,7 +110,7 @@ private slots:
         qputenv("TMPDIR", shared.path().toLocal8Bit());
         QString saved;
         {
-            const pellorin_test::LinkPlanter planter(shared.path(), victim);
+            const pellorinTest::LinkPlanter planter(shared.path(), victim);
             QVERIFY(SaveToTempFile("page bytes", saved));
             QCOMPARE(planter.planted(), 1);
         }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 using Operation = std::function<void(TWQFItem &)>;

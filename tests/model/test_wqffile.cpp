@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QByteArray saveBytes(TWQFFile &file, PageOptions options)

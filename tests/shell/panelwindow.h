@@ -23,7 +23,7 @@
 #include <QTest>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // The shipped catalogue beside the program, as the start-up finds it; loaded here as well
 // when the start-up has not done so.
@@ -208,4 +208,4 @@ protected:
     }
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -16,8 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray smallPage(const QByteArray &fn)
@@ -62,7 +62,7 @@ void focusElsewhere(const QWidget *window)
 // offscreen the program's first activation, on a virtual X display also the user coming back
 // from another window. Each CTest entry runs in a process of its own, whose application has
 // not been active before.
-class TestActivation : public pellorin_test::WindowTest {
+class TestActivation : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString m_page;

@@ -33,9 +33,9 @@
 #include <QTest>
 #include <QTextEdit>
 
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray component(const QByteArray &name, const QByteArray &type, const QByteArray &exit0, const QByteArray &exit1,
@@ -91,7 +91,7 @@ PngHeader pngHeader(const QByteArray &bytes)
 
 // The editing commands on the diagrams, in the started main window with a page open: what
 // they change in the page, what they ask and log, and what they leave alone.
-class TestDiagramCommands : public pellorin_test::WindowTest {
+class TestDiagramCommands : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString m_pagePath;

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // The component of the diagram with that name and its place on the overlay.
@@ -46,8 +46,8 @@ private slots:
     // move on with no button: the component stays where it is and the page is not touched.
     void dragWhoseReleaseWentToADialog()
     {
-        pellorin_test::ProgramDirs dir;
-        const QString page = dir.copyOf(pellorin_test::kSamplePage, "customer_orders.wqf");
+        pellorinTest::ProgramDirs dir;
+        const QString page = dir.copyOf(pellorinTest::kSamplePage, "customer_orders.wqf");
         auto previous = setPrompter(std::make_unique<QtPrompter>());
         {
             Program program(dir.options({page}));
@@ -97,7 +97,7 @@ private slots:
             QCOMPARE(placed(editor, "0").centre, first.centre);
         }
         setPrompter(std::move(previous));
-        QCOMPARE(readBytes(page), readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(readBytes(page), readBytes(pellorinTest::kSamplePage));
     }
 };
 

@@ -21,12 +21,12 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-using pellorin_test::copyFolder;
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
-using pellorin_test::writeScript;
+using pellorinTest::copyFolder;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
+using pellorinTest::writeScript;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
@@ -47,7 +47,7 @@ QByteArray rewrittenPage(const QByteArray &sections = "<preproc><c><n>7</n><t>SE
 // External check programs from the main window: a Tools entry whose program rewrites the page
 // has the window show the new page, a rewrite that cannot be shown leaves the page as it was,
 // and every run gets the texts typed since the last save.
-class TestExternalPrograms : public pellorin_test::WindowTest {
+class TestExternalPrograms : public pellorinTest::WindowTest {
     Q_OBJECT
 
     // A description "<name>.ini" with its program "<name>/run.sh".
@@ -200,7 +200,7 @@ private slots:
                  "echo 'Wpreproc 5:the page is shown last'\n"
                  "echo 'E:a line of its own'\n");
         start();
-        const QString page = openCopy(pellorin_test::kSamplePage, "customer_orders.wqf");
+        const QString page = openCopy(pellorinTest::kSamplePage, "customer_orders.wqf");
         QVERIFY(form->GetCurrentDoc());
 
         toolsEntry("Comment the orders")->trigger();
@@ -216,7 +216,7 @@ private slots:
         QVERIFY2(lines.contains("HINT 0 of 10 components without a comment"), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("preproc 5: WARN the page is shown last"));
         QVERIFY(lines.contains("ERROR a line of its own"));
-        QCOMPARE(readBytes(page), readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(readBytes(page), readBytes(pellorinTest::kSamplePage));
     }
 };
 

@@ -17,8 +17,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
+using pellorinTest::dataPath;
+using pellorinTest::part;
 
 namespace {
 // The item of the editor whose data is that component, note or handle.
@@ -35,7 +35,7 @@ TWQFEditorSource *sourceOf(const TGraphEditor *editor) { return static_cast<TWQF
 TWQFItem *component(TWQFSection *section, const QString &name) { return FindItemByName(section->Items(), name); }
 } // namespace
 
-class TestHostInterface : public pellorin_test::WindowTest {
+class TestHostInterface : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString copyPage(const QString &name) { return m_dir->copyOf(dataPath("shell/page.wqf"), name); }

@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray setComp(const QByteArray &name, int x, int y)
@@ -87,7 +87,7 @@ private:
 };
 } // namespace
 
-class TestKeyDispatch : public pellorin_test::WindowTest {
+class TestKeyDispatch : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QList<QPair<int, int>> m_offered;

@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QWindow>
 
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray setComp(const QByteArray &name, int x, int y, const QByteArray &type = "SET",
@@ -30,7 +30,7 @@ QByteArray setComp(const QByteArray &name, int x, int y, const QByteArray &type 
 // The keys as the window system hands them to the started window, through its own window:
 // the shortcut map, the focused control and the window's key handling all take part. Run
 // under xvfb-run as well as offscreen.
-class TestKeyDispatchScreen : public pellorin_test::WindowTest {
+class TestKeyDispatchScreen : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QWindow *window() const { return form->windowHandle(); }

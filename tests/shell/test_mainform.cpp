@@ -51,10 +51,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-using pellorin_test::part;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // The caption date worked out from the version by hand: month/day/year, zero-padded.
@@ -108,7 +108,7 @@ public slots:
 class TestMainForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
     std::unique_ptr<PrompterGuard> m_prompter;
 
     QString currentCaption(const TMainFrm *form) const
@@ -120,7 +120,7 @@ class TestMainForm : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
         m_prompter = std::make_unique<PrompterGuard>();
     }
     void cleanup()

@@ -22,7 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 namespace {
 int colourCount(const QImage &image)
 {
@@ -159,8 +159,8 @@ class TestMainFormScreen : public QObject {
 private slots:
     void startedWindow()
     {
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
         Program program(dir.shippedOptions({}));
         TMainFrm *form = program.mainForm();
         form->move(0, 0);
@@ -210,9 +210,9 @@ private slots:
     // HTML with its script and the page's information.
     void openedSample()
     {
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
-        Program program(dir.shippedOptions({pellorin_test::kSamplePage}));
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
+        Program program(dir.shippedOptions({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc());
         form->move(0, 0);
@@ -258,7 +258,7 @@ private slots:
         // The sample is written as the editor writes pages: saving it unchanged gives its bytes.
         const QString copy = dir.filePath("copy.wqf");
         QVERIFY(form->SaveFile(copy));
-        QCOMPARE(pellorin_test::readBytes(copy), pellorin_test::readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(pellorinTest::readBytes(copy), pellorinTest::readBytes(pellorinTest::kSamplePage));
     }
 };
 

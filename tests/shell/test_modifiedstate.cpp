@@ -22,7 +22,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // What the window's user or a plug-in does to the open fixture page (panels.wqf, the

@@ -22,10 +22,10 @@
 #include <cstdio>
 #include <unistd.h>
 
-using pellorin_test::dataPath;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::dataPath;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray smallPage(const QByteArray &fn, const QByteArray &function = {})
@@ -90,7 +90,7 @@ class TestOpenPage : public QObject {
         writeBytes(path(name), bytes);
         return path(name);
     }
-    pellorin_test::ScriptedPrompter &prompter() const { return **m_prompter; }
+    pellorinTest::ScriptedPrompter &prompter() const { return **m_prompter; }
     QStringList promptTexts() const
     {
         QStringList texts;

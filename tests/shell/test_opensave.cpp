@@ -40,12 +40,12 @@
 #include <QUrl>
 #include <functional>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::ScriptedPrompter;
-using pellorin_test::visible;
-using pellorin_test::writeBytes;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::ScriptedPrompter;
+using pellorinTest::visible;
+using pellorinTest::writeBytes;
 
 namespace {
 const QByteArray kNotAPage = "just some text\n";
@@ -130,7 +130,7 @@ int diagramNumber(TImageGraphEditor *editor, const QString &name)
 }
 } // namespace
 
-class TestOpenSave : public pellorin_test::WindowTest {
+class TestOpenSave : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString path(const QString &name) const { return m_dir->filePath(name); }

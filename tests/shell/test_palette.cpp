@@ -37,16 +37,16 @@
 #include <QTest>
 #include <QToolButton>
 
-using pellorin_test::buttonNamed;
-using pellorin_test::buttonsOf;
-using pellorin_test::dataPath;
-using pellorin_test::insertedAfter;
-using pellorin_test::insertedBefore;
-using pellorin_test::part;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::visible;
-using pellorin_test::writeBytes;
+using pellorinTest::buttonNamed;
+using pellorinTest::buttonsOf;
+using pellorinTest::dataPath;
+using pellorinTest::insertedAfter;
+using pellorinTest::insertedBefore;
+using pellorinTest::part;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::visible;
+using pellorinTest::writeBytes;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
@@ -55,7 +55,7 @@ const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
 void shipInto(const QString &appDir, const QStringList &folders = {"components", "images", "macros", "pascal"})
 {
     for (const QString &folder : folders)
-        pellorin_test::copyFolder(kResources + "/" + folder, appDir + folder);
+        pellorinTest::copyFolder(kResources + "/" + folder, appDir + folder);
 }
 
 QStringList captionsOf(const QWidget *panel)
@@ -94,7 +94,7 @@ const QString kLoopLimitCode = "// Macro:looplimit\n"
 
 // The palettes of the two diagram tabs in the started window: their buttons, what each click
 // adds to the page at the place in view, and what a save then writes.
-class TestPalette : public pellorin_test::WindowTest {
+class TestPalette : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString appDir() const { return m_dir->filePath("app/"); }
@@ -682,7 +682,7 @@ private slots:
             doneGlobalOptions();
             doneAppIni();
         });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         OpenPage &page = window.page();
         const std::span<DiagramTab *const> tabs = window.views().diagramTabs();
         const CommentRectList &notes = window.views().commentRects();

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER,FLOAT,DATETIME,BOOLEAN,CURRENCY";

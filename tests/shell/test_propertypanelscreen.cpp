@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The property panel as it shows: on a real display what the screen shows there.

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QTest>
 
-using pellorin_test::readBytes;
+using pellorinTest::readBytes;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);

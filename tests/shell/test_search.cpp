@@ -49,11 +49,11 @@ private:
 };
 
 // A page file in the folder with those components in "preproc"; its path.
-QString writtenPage(const pellorin_test::ProgramDirs &dirs, const QByteArray &components)
+QString writtenPage(const pellorinTest::ProgramDirs &dirs, const QByteArray &components)
 {
     const QString path = dirs.filePath("page.wqf");
-    pellorin_test::writeBytes(path, "<wqf><function><fn>f</fn></function><preproc>" + components +
-                                        "</preproc><postproc/></wqf>");
+    pellorinTest::writeBytes(path, "<wqf><function><fn>f</fn></function><preproc>" + components +
+                                       "</preproc><postproc/></wqf>");
     return path;
 }
 
@@ -132,7 +132,7 @@ QStringList tabChain(QWidget *from, int count)
 class TestSearch : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::PrompterGuard> m_prompter;
+    std::unique_ptr<pellorinTest::PrompterGuard> m_prompter;
     FakeHost *m_host = nullptr;
     std::unique_ptr<PageSearch> m_search;
 
@@ -153,7 +153,7 @@ class TestSearch : public QObject {
 private slots:
     void init()
     {
-        m_prompter = std::make_unique<pellorin_test::PrompterGuard>();
+        m_prompter = std::make_unique<pellorinTest::PrompterGuard>();
         auto host = std::make_unique<FakeHost>();
         m_host = host.get();
         m_search = std::make_unique<PageSearch>(std::move(host));
@@ -208,7 +208,7 @@ private slots:
 
     void dialogKeepsItsState()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
+        m_host->page = pellorinTest::pageWith(kComponents);
         QLineEdit target;
         TSearchForm *form = openDialog(&target, "customer", true, false, true);
         TSearchExtension *extension = form->ExtObj.get();
@@ -289,7 +289,7 @@ private slots:
 
     void nothingWithoutTarget()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
+        m_host->page = pellorinTest::pageWith(kComponents);
         TSearchForm *form = openDialog(nullptr, "customer", true);
         child<QPushButton>(form, "Button1")->click();
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
@@ -300,7 +300,7 @@ private slots:
 
     void noMatches()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
+        m_host->page = pellorinTest::pageWith(kComponents);
         m_host->html = "<p>nothing here</p>";
         (*m_prompter)->answers << PromptButton::Ok;
         QLineEdit target;
@@ -319,9 +319,9 @@ private slots:
 
     void resultWindow()
     {
-        m_host->page = pellorin_test::loadPage("<wqf><preproc>" + kComponents +
-                                               "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
-                                               "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
+        m_host->page = pellorinTest::loadPage("<wqf><preproc>" + kComponents +
+                                              "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
+                                              "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
         m_host->html = "<p>\xc3\xa4 customer</p><b>CUSTOMER</b>";
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "customer", true), "Button1")->click();
@@ -429,10 +429,10 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, searched);
         QFETCH(bool, utf8);
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         QVERIFY(window.page().open(writtenPage(dirs, "")));
         QTabWidget &pages = *window.views().tabWidget();
         DiagramTab *pre = window.views().diagramTabs()[0];
@@ -477,7 +477,7 @@ private slots:
     void resultLineRaising()
     {
         QFETCH(bool, doubleClick);
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
         SearchResults hits;
@@ -499,10 +499,10 @@ private slots:
 
     void widgetHostTabs()
     {
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         QTabWidget &pages = *window.views().tabWidget();
         const TextTabs &text = window.views().textTabs();
         QWidget *sheets[4] = {window.views().diagramTabs()[0], window.views().diagramTabs()[1], text.htmlSheet(),
@@ -535,11 +535,11 @@ private slots:
     // The search of the real main window with the sample page, through the window's own host.
     void onTheMainWindow()
     {
-        pellorin_test::ProgramDirs dirs;
-        Program program(dirs.options({pellorin_test::kSamplePage}));
+        pellorinTest::ProgramDirs dirs;
+        Program program(dirs.options({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc() && form->PreEditor());
-        using pellorin_test::part;
+        using pellorinTest::part;
         auto *pages = part<QTabWidget>(form, "PageControl1");
         QWidget *postSheet = part(form, "PostSheet");
         QWidget *htmlSheet = part(form, "HtmlSheet"), *notesSheet = part(form, "NotesSheet");
@@ -597,10 +597,10 @@ private slots:
     // The Search menu of the window itself on the sample page.
     void searchMenuOfTheWindow()
     {
-        pellorin_test::ProgramDirs dirs;
-        Program program(dirs.options({pellorin_test::kSamplePage}));
+        pellorinTest::ProgramDirs dirs;
+        Program program(dirs.options({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
-        using pellorin_test::part;
+        using pellorinTest::part;
         auto *pages = part<QTabWidget>(form, "PageControl1");
         auto *htmlEdit = part<QsciScintilla>(form, "htmlEdit");
         form->show();

@@ -24,10 +24,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // A page whose HTML has a script block between many lines, so the HTML editor scrolls.
@@ -74,7 +74,7 @@ QStringList gridRows(const QTableWidget *grid)
 }
 } // namespace
 
-class TestTextTabs : public pellorin_test::WindowTest {
+class TestTextTabs : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString writePage(const QString &name, const QByteArray &bytes)
@@ -425,7 +425,7 @@ private slots:
         OptionStore().SetString(opt::XMLForceHeader, options & 2 ? "1" : "0");
         OptionStore().SetString(opt::XMLClearEol, options & 4 ? "1" : "0");
         OptionStore().SetString(opt::Backup, "0");
-        for (const QString &fixture : {dataPath("shell/page.wqf"), pellorin_test::kSamplePage}) {
+        for (const QString &fixture : {dataPath("shell/page.wqf"), pellorinTest::kSamplePage}) {
             const QString path = writePage("stable.wqf", readBytes(fixture));
             form->OpenFile(path);
             QVERIFY(form->GetCurrentDoc());
@@ -450,7 +450,7 @@ private slots:
             form->OpenFile(path);
             QVERIFY(!modified());
             QVERIFY(form->SaveFile(path));
-            QCOMPARE(pellorin_test::visible(readBytes(path)), pellorin_test::visible(first));
+            QCOMPARE(pellorinTest::visible(readBytes(path)), pellorinTest::visible(first));
             QVERIFY(form->CloseDocument(false));
         }
     }

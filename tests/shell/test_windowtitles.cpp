@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <functional>
 
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // Runs act on the first modal dialog that shows.
@@ -56,18 +56,18 @@ void touch(const QString &path, int seconds)
 class TestWindowTitles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::WindowTitles> m_titles;
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::WindowTitles> m_titles;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
     std::unique_ptr<Program> m_program;
     TMainFrm *form = nullptr;
 
-    QString page(const QString &name) { return m_dir->copyOf(pellorin_test::kSamplePage, name); }
+    QString page(const QString &name) { return m_dir->copyOf(pellorinTest::kSamplePage, name); }
 
 private slots:
     void init()
     {
-        m_titles = std::make_unique<pellorin_test::WindowTitles>();
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
+        m_titles = std::make_unique<pellorinTest::WindowTitles>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
         m_program = std::make_unique<Program>(m_dir->options());
         form = m_program->mainForm();
         form->move(0, 0);
@@ -84,7 +84,7 @@ private slots:
 
     void mainWindowNamesTheOpenPageOnly()
     {
-        pellorin_test::PrompterGuard prompter;
+        pellorinTest::PrompterGuard prompter;
         const QString first = page("first.wqf");
         const QString second = page("second.wqf");
         const QString renamed = m_dir->filePath("renamed.wqf");

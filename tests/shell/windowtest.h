@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 class WindowTest : public QObject {
 protected:
     void prepare()
@@ -58,4 +58,4 @@ protected:
     std::unique_ptr<Program> m_program;
     TMainFrm *form = nullptr;
 };
-} // namespace pellorin_test
+} // namespace pellorinTest
