@@ -80,17 +80,17 @@ QString firstLine(const QByteArray &bytes)
     return QString();
 }
 
-// Runs the prober on the job and waits for it at most m_timeoutSeconds. Its own failures
+// Runs the prober on the job and waits for it at most timeoutSeconds. Its own failures
 // (it could not start, was stopped, crashed, or ended with a status other than 0) raise one
 // line; a status of 0 means every statement file holds its verdict.
-void runProber(const QString &program, const QString &jobPath, int m_timeoutSeconds)
+void runProber(const QString &program, const QString &jobPath, int timeoutSeconds)
 {
     // In a process group of its own, so that a time-out stops what it started as well.
-    const platform::ChildRun run = platform::runChildProcess(program, {jobPath}, int64_t(m_timeoutSeconds) * 1000);
+    const platform::ChildRun run = platform::runChildProcess(program, {jobPath}, int64_t(timeoutSeconds) * 1000);
     if (!run.started)
         throw Exception(QStringLiteral("qverify: could not be started (%1): %2").arg(program, run.error));
     if (run.timedOut)
-        throw Exception(QStringLiteral("qverify: did not end within %1 seconds and was stopped").arg(m_timeoutSeconds));
+        throw Exception(QStringLiteral("qverify: did not end within %1 seconds and was stopped").arg(timeoutSeconds));
     if (run.crashed)
         throw Exception(QStringLiteral("qverify: crashed (%1)").arg(program));
     if (run.exitCode != 0) {

@@ -59,7 +59,7 @@ class TWheelSynEdit : public QsciScintilla {
     Q_OBJECT
 public:
     // Options of the page commands.
-    enum PageOption { HalfPageScroll = 0x1, ScrollByOneLess = 0x2 };
+    enum class PageOption { HalfPageScroll = 0x1, ScrollByOneLess = 0x2 };
     Q_DECLARE_FLAGS(PageOptions, PageOption)
 
     explicit TWheelSynEdit(QWidget *parent = nullptr);

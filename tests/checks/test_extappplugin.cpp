@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(copy.GetFunctionName(), QString("typed"));
         QVERIFY(taken);
         QCOMPARE(taken->GetFunctionName(), QString("fixed"));
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
     }
 
     // A menu run that fails leaves the page to the window untouched and tells the user; a
@@ -644,10 +644,10 @@ private slots:
         QVERIFY(!replaced);
         QCOMPARE(page->GetFunctionName(), QString("orders"));
         if (box.isEmpty()) {
-            QVERIFY(prompter->prompts.isEmpty());
+            QVERIFY(prompter->m_prompts.isEmpty());
         } else {
-            QCOMPARE(prompter->prompts.size(), 1);
-            QVERIFY2(prompter->prompts[0].text.contains(box), qPrintable(prompter->prompts[0].text));
+            QCOMPARE(prompter->m_prompts.size(), 1);
+            QVERIFY2(prompter->m_prompts[0].text.contains(box), qPrintable(prompter->m_prompts[0].text));
         }
     }
 
@@ -682,7 +682,7 @@ private slots:
         SetMainMenu(&bar);
         loaded.plugins().first()->menuItem()->trigger();
         QCOMPARE(handled, QStringList{message});
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
         QCOMPARE(page->GetFunctionName(), QString("orders"));
     }
 
@@ -696,7 +696,7 @@ private slots:
         PrompterGuard prompter;
         loaded.plugins().first()->RunFromMenu();
         QVERIFY(!QFile::exists(ran));
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
     }
 
     // The plug-in takes its Tools entry with it.

@@ -22,21 +22,21 @@ namespace {
 // record of what they asked of it.
 class FakeHost : public TPellorinAppIntf {
 public:
-    TWQFFile *doc = nullptr;
-    QString section;
-    QString fileName;
-    QList<void *> selection;
-    QStringList calls;
+    TWQFFile *m_doc = nullptr;
+    QString m_section;
+    QString m_fileName;
+    QList<void *> m_selection;
+    QStringList m_calls;
 
-    void OpenFile(const QString &fileName) override { calls << "open " + fileName; }
-    void GetSelection(QList<void *> &list) override { list.append(selection); }
-    QString GetFileName() override { return fileName; }
+    void OpenFile(const QString &fileName) override { m_calls << "open " + fileName; }
+    void GetSelection(QList<void *> &list) override { list.append(m_selection); }
+    QString GetFileName() override { return m_fileName; }
     QString GetCurrent(TWQFFile *&doc) override
     {
-        doc = this->doc;
-        return section;
+        doc = this->m_doc;
+        return m_section;
     }
-    void RefreshSection(const QString &sectionName) override { calls << "refresh " + sectionName; }
+    void RefreshSection(const QString &sectionName) override { m_calls << "refresh " + sectionName; }
 };
 
 // The registry with the three plug-ins and the fake host installed.
@@ -80,28 +80,28 @@ class FocusWindow {
 public:
     FocusWindow()
     {
-        auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : std::initializer_list<QWidget *>{edit, memo, source, spin, combo, button})
+        auto *layout = new QVBoxLayout(&m_window);
+        for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_memo, m_source, m_spin, m_combo, m_button})
             layout->addWidget(w);
-        combo->setEditable(true);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        m_combo->setEditable(true);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
     }
     bool focus(QWidget *w)
     {
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&m_window))
             return false;
         w->setFocus();
         return QApplication::focusWidget() && textControlKind(QApplication::focusWidget()) == textControlKind(w);
     }
 
-    QWidget window;
-    QLineEdit *edit = new QLineEdit;
-    QPlainTextEdit *memo = new QPlainTextEdit;
-    QsciScintilla *source = new QsciScintilla;
-    QSpinBox *spin = new QSpinBox;
-    QComboBox *combo = new QComboBox;
-    QPushButton *button = new QPushButton("Button");
+    QWidget m_window;
+    QLineEdit *m_edit = new QLineEdit;
+    QPlainTextEdit *m_memo = new QPlainTextEdit;
+    QsciScintilla *m_source = new QsciScintilla;
+    QSpinBox *m_spin = new QSpinBox;
+    QComboBox *m_combo = new QComboBox;
+    QPushButton *m_button = new QPushButton("Button");
 };
 } // namespace
 
@@ -174,24 +174,24 @@ private slots:
         QFETCH(QList<int>, selected);
         auto page = pageWith(externalComp("0", "orders") + externalComp("1", "audit.log") + comp("2", "SET"));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().fileName = fileName;
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_fileName = fileName;
         int note = 0; // stands for a note: not a component of the page
         for (int i : selected)
-            r.host().selection << (i < 0 ? static_cast<void *>(&note)
-                                         : page->FindSection("preproc")->Items()[size_t(i)].get());
+            r.host().m_selection << (i < 0 ? static_cast<void *>(&note)
+                                           : page->FindSection("preproc")->Items()[size_t(i)].get());
         QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
-        QTEST(r.host().calls, "calls");
+        QTEST(r.host().m_calls, "calls");
     }
 
     void openExternalFileWithoutPage()
     {
         Registered r;
         int note = 0;
-        r.host().selection << &note;
+        r.host().m_selection << &note;
         QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
-        QVERIFY(r.host().calls.isEmpty());
+        QVERIFY(r.host().m_calls.isEmpty());
     }
 
     // Alt+arrows move the selected components of the active section by one step each, which
@@ -212,9 +212,9 @@ private slots:
         Registered r;
         const auto &items = page->FindSection("preproc")->Items();
         int note = 0;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {items[0].get(), &note, items[1].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {items[0].get(), &note, items[1].get()};
         const uint64_t revision = page->revision();
         QVERIFY(!r.press(uint16_t(key), ShiftStateFlag::Alt));
         QVERIFY(page->revision() != revision);
@@ -222,7 +222,7 @@ private slots:
         for (const auto &item : items)
             positions << item->GetName() + ':' + QString::number(item->GetX()) + ',' + QString::number(item->GetY());
         QTEST(positions.join(' '), "positions");
-        QCOMPARE(r.host().calls, QStringList({"refresh preproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh preproc"}));
         QCOMPARE(note, 0);
     }
 
@@ -232,27 +232,27 @@ private slots:
     {
         auto page = pageWith(placed("0", 64, 48));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "postproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "postproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
         r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 64);
-        QCOMPARE(r.host().calls, QStringList({"refresh postproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh postproc"}));
 
-        r.host().calls.clear();
-        r.host().doc = nullptr;
-        r.host().section.clear();
+        r.host().m_calls.clear();
+        r.host().m_doc = nullptr;
+        r.host().m_section.clear();
         r.press(VK_RIGHT, ShiftStateFlag::Alt);
-        QCOMPARE(r.host().calls, QStringList({"refresh "}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh "}));
     }
 
     void moveClampsAtTheEdge()
     {
         auto page = pageWith(placed("0", 2147483640, -2147483640));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
         r.press(VK_RIGHT, ShiftStateFlag::Alt);
         r.press(VK_UP, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 2147483647);
@@ -275,15 +275,15 @@ private slots:
         auto page = pageWith(placed("0", 20, 48) + placed("1", 40, 10));
         Registered r;
         const auto &items = page->FindSection("preproc")->Items();
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {items[0].get(), items[1].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {items[0].get(), items[1].get()};
         r.press(uint16_t(key), ShiftStateFlag::Alt);
         QStringList positions;
         for (const auto &item : items)
             positions << item->GetName() + ':' + QString::number(item->GetX()) + ',' + QString::number(item->GetY());
         QTEST(positions.join(' '), "positions");
-        QCOMPARE(r.host().calls, QStringList({"refresh preproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh preproc"}));
     }
 
     // While a text control has the focus, the arrows belong to it.
@@ -302,13 +302,13 @@ private slots:
     {
         QFETCH(int, control);
         FocusWindow w;
-        QWidget *controls[] = {w.edit, w.memo, w.source, w.spin, w.combo, w.button};
+        QWidget *controls[] = {w.m_edit, w.m_memo, w.m_source, w.m_spin, w.m_combo, w.m_button};
         QVERIFY(w.focus(controls[control]));
         auto page = pageWith(placed("0", 64, 48));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
         r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QTEST(page->FindSection("preproc")->Items()[0]->GetX(), "x");
     }
@@ -332,28 +332,28 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, shift);
         FocusWindow w;
-        w.edit->setText(text);
-        QVERIFY(w.focus(w.edit));
-        QSignalSpy changed(w.edit, &QLineEdit::textChanged);
+        w.m_edit->setText(text);
+        QVERIFY(w.focus(w.m_edit));
+        QSignalSpy changed(w.m_edit, &QLineEdit::textChanged);
         Registered r;
         QVERIFY(r.press(VK_OEM_7, TShiftState::fromInt(shift)));
-        QTEST(w.edit->text(), "result");
+        QTEST(w.m_edit->text(), "result");
         QCOMPARE(changed.size(), 1);
     }
 
     void requoteSourceEditor()
     {
         FocusWindow w;
-        w.source->setText("where a = 'x'");
-        QVERIFY(w.focus(w.source));
-        QSignalSpy changed(w.source, &QsciScintilla::textChanged);
+        w.m_source->setText("where a = 'x'");
+        QVERIFY(w.focus(w.m_source));
+        QSignalSpy changed(w.m_source, &QsciScintilla::textChanged);
         Registered r;
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
-        QCOMPARE(w.source->text(), QString("where a = ''x''"));
+        QCOMPARE(w.m_source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
         changed.clear();
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Alt));
-        QCOMPARE(w.source->text(), QString("where a = ''x''"));
+        QCOMPARE(w.m_source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
     }
 
@@ -362,38 +362,38 @@ private slots:
     void requoteSourceEditorKeepsUndoAndView()
     {
         FocusWindow w;
-        w.source->resize(300, 80);
+        w.m_source->resize(300, 80);
         QStringList lines;
         for (int i = 0; i < 200; ++i)
             lines << QString("where a%1 = 'x' and b = 'y'").arg(i);
         const QString text = lines.join("\r\n");
-        w.source->setText(text);
-        QVERIFY(w.focus(w.source));
-        w.source->setCursorPosition(150, 26);
-        w.source->setFirstVisibleLine(140);
-        QSignalSpy changed(w.source, &QsciScintilla::textChanged);
+        w.m_source->setText(text);
+        QVERIFY(w.focus(w.m_source));
+        w.m_source->setCursorPosition(150, 26);
+        w.m_source->setFirstVisibleLine(140);
+        QSignalSpy changed(w.m_source, &QsciScintilla::textChanged);
         Registered r;
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
-        QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
+        QCOMPARE(w.m_source->text(), QString(text).replace("'", "''"));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(w.source->firstVisibleLine(), 140);
+        QCOMPARE(w.m_source->firstVisibleLine(), 140);
         int line = 0, index = 0;
-        w.source->getCursorPosition(&line, &index);
+        w.m_source->getCursorPosition(&line, &index);
         // Still before the y of its line, behind three doubled quotes.
         QCOMPARE(line, 150);
         QCOMPARE(index, 29);
 
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Shift));
-        QCOMPARE(w.source->text(), text);
-        w.source->undo();
-        QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
-        w.source->undo();
-        QCOMPARE(w.source->text(), text);
+        QCOMPARE(w.m_source->text(), text);
+        w.m_source->undo();
+        QCOMPARE(w.m_source->text(), QString(text).replace("'", "''"));
+        w.m_source->undo();
+        QCOMPARE(w.m_source->text(), text);
 
         // A read-only editor, the generated script of a macro, keeps its text.
-        w.source->setReadOnly(true);
+        w.m_source->setReadOnly(true);
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
-        QCOMPARE(w.source->text(), text);
+        QCOMPARE(w.m_source->text(), text);
     }
 
     // An empty text is not consumed; a memo's text is read but not written back.
@@ -401,34 +401,34 @@ private slots:
     {
         FocusWindow w;
         Registered r;
-        QVERIFY(w.focus(w.edit));
+        QVERIFY(w.focus(w.m_edit));
         QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
-        QVERIFY(w.edit->text().isEmpty());
+        QVERIFY(w.m_edit->text().isEmpty());
 
-        w.memo->setPlainText("a'b");
-        QVERIFY(w.focus(w.memo));
-        QSignalSpy changed(w.memo, &QPlainTextEdit::textChanged);
+        w.m_memo->setPlainText("a'b");
+        QVERIFY(w.focus(w.m_memo));
+        QSignalSpy changed(w.m_memo, &QPlainTextEdit::textChanged);
         QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
-        QCOMPARE(w.memo->toPlainText(), QString("a'b"));
+        QCOMPARE(w.m_memo->toPlainText(), QString("a'b"));
         QCOMPARE(changed.size(), 0);
 
-        QVERIFY(w.focus(w.button));
+        QVERIFY(w.focus(w.m_button));
         QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
     }
 
     void textControlKinds()
     {
         FocusWindow w;
-        QCOMPARE(textControlKind(w.edit), TextControlKind::LineEdit);
-        QCOMPARE(textControlKind(w.memo), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.memo->viewport()), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.source), TextControlKind::SourceEditor);
-        QCOMPARE(textControlKind(w.source->viewport()), TextControlKind::SourceEditor);
-        QCOMPARE(textControlKind(w.spin), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.spin->findChild<QLineEdit *>()), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.combo), TextControlKind::None);
-        QCOMPARE(textControlKind(w.combo->lineEdit()), TextControlKind::None);
-        QCOMPARE(textControlKind(w.button), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_edit), TextControlKind::LineEdit);
+        QCOMPARE(textControlKind(w.m_memo), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_memo->viewport()), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_source), TextControlKind::SourceEditor);
+        QCOMPARE(textControlKind(w.m_source->viewport()), TextControlKind::SourceEditor);
+        QCOMPARE(textControlKind(w.m_spin), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_spin->findChild<QLineEdit *>()), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_combo), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_combo->lineEdit()), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_button), TextControlKind::None);
         QCOMPARE(textControlKind(nullptr), TextControlKind::None);
     }
 };

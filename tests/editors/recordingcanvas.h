@@ -50,15 +50,15 @@ inline QString rectText(const Rect &r)
 
 class RecordingCanvas : public DrawingSurface {
 public:
-    static constexpr int charWidth = 6;
-    static constexpr int textHeight = 12;
+    static constexpr int m_charWidth = 6;
+    static constexpr int m_textHeight = 12;
 
-    std::vector<CanvasOp> recorded;
+    std::vector<CanvasOp> m_recorded;
 
     std::vector<CanvasOp> ops(const QString &kind) const
     {
         std::vector<CanvasOp> out;
-        for (const CanvasOp &op : recorded)
+        for (const CanvasOp &op : m_recorded)
             if (op.kind == kind)
                 out.push_back(op);
         return out;
@@ -99,7 +99,7 @@ public:
         op.r = r;
         op.text = text;
     }
-    Point textExtent(const QString &text) override { return {int(text.size()) * charWidth, textHeight}; }
+    Point textExtent(const QString &text) override { return {int(text.size()) * m_charWidth, m_textHeight}; }
     void stretchDraw(const Rect &r, const QImage &) override { record(QStringLiteral("stretch")).r = r; }
 
 private:
@@ -114,8 +114,8 @@ private:
         op.font = m_font;
         op.bold = m_bold;
         op.origin = m_origin;
-        recorded.push_back(op);
-        return recorded.back();
+        m_recorded.push_back(op);
+        return m_recorded.back();
     }
 
     Color m_pen = clBlack;

@@ -101,9 +101,9 @@ private slots:
         const Color colour = rgbToColor(1, 2, 3);
         DrawArrowBetween(&canvas, &source, &target, colour, zoom);
 
-        QCOMPARE(canvas.recorded.size(), size_t(2));
-        const CanvasOp &line = canvas.recorded[0];
-        const CanvasOp &head = canvas.recorded[1];
+        QCOMPARE(canvas.m_recorded.size(), size_t(2));
+        const CanvasOp &line = canvas.m_recorded[0];
+        const CanvasOp &head = canvas.m_recorded[1];
         QCOMPARE(line.kind, QStringLiteral("polyline"));
         QTEST(pointsText(line.points), "line");
         QTEST(line.penWidth, "penWidth");
@@ -125,13 +125,13 @@ private slots:
         // At zoom 1.25 the touching test is gap < 2.5: a gap of 2 detours, one of 3 does not.
         RecordingCanvas canvas;
         DrawArrow(&canvas, 0, 0, 0, 34, 1.25);
-        QCOMPARE(pointsText(canvas.recorded[0].points),
+        QCOMPARE(pointsText(canvas.m_recorded[0].points),
                  QStringLiteral("(20,32) (20,48) (-20,48) (-20,18) (20,18) (20,34)"));
-        QCOMPARE(pointsText(canvas.recorded[1].points), QStringLiteral("(20,34) (14,26) (25,26)"));
-        QCOMPARE(canvas.recorded[0].penWidth, 2);
-        canvas.recorded.clear();
+        QCOMPARE(pointsText(canvas.m_recorded[1].points), QStringLiteral("(20,34) (14,26) (25,26)"));
+        QCOMPARE(canvas.m_recorded[0].penWidth, 2);
+        canvas.m_recorded.clear();
         DrawArrow(&canvas, 0, 0, 0, 35, 1.25);
-        QCOMPARE(canvas.recorded[0].points[2].x, 20);
+        QCOMPARE(canvas.m_recorded[0].points[2].x, 20);
 
         DrawArrowBetween(&canvas, static_cast<const LinkBox *>(nullptr), nullptr, clBlack, 1);
         QVERIFY_THROWS_EXCEPTION(ERunError, DrawArrow(nullptr, 0, 0, 0, 0, 1));
@@ -158,12 +158,12 @@ private slots:
         QCOMPARE(clOtherExit, rgbToColor(128, 128, 128));
         QVERIFY(canvas.ops(QStringLiteral("text")).empty());
 
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         drawBoxLinks(&canvas, &item, {}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
         drawBoxLinks(&canvas, nullptr, {"2"}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
         drawBoxLinks(nullptr, &item, {"2"}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
         drawBoxLinks(&canvas, &item, {"2"}, FindLinkBox(), TDstArrowMode::Always, all, 1.0);
-        QVERIFY(canvas.recorded.empty());
+        QVERIFY(canvas.m_recorded.empty());
     }
 
     void labels_data()
@@ -278,22 +278,22 @@ private slots:
         QCOMPARE(labelsText(canvas), QStringLiteral("R1@122,138"));
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(2));
         // Labels above the view still push the later ones down.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), TDstArrowMode::Always, Rect(0, 151, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QStringLiteral("R2@122,151"));
         // A left-hand label ends 4 pixels right of its offset.
         boxes.add("L", 0, 1000);
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), TDstArrowMode::Always, Rect(116, 0, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QStringLiteral("L@108,138"));
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), TDstArrowMode::Always, Rect(117, 0, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QString());
         // An arrow wholly outside the view.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         const LinkBox far = boxes.byName["F"];
         drawBoxLinks(&canvas, &far, {"G"}, boxes.finder(), TDstArrowMode::OutOfSight, Rect(0, 0, 300, 150), 1.0);
-        QVERIFY(canvas.recorded.empty());
+        QVERIFY(canvas.m_recorded.empty());
         QVERIFY(!canvas.fontBold());
     }
 
@@ -352,7 +352,7 @@ private slots:
         DrawArrowBetween(&canvas, items[2].get(), nullptr, clOtherExit, 1.0);
         DrawItemLinks(&canvas, items[0].get(), static_cast<const WQFItemList *>(nullptr), TDstArrowMode::Always, Rect(),
                       1.0);
-        QCOMPARE(canvas.recorded.size(), size_t(2));
+        QCOMPARE(canvas.m_recorded.size(), size_t(2));
     }
 
     void extentAndHeight()

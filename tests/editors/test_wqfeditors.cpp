@@ -77,7 +77,7 @@ struct Diagram {
 
 const CanvasOp *textOp(const RecordingCanvas &canvas, const QString &text)
 {
-    for (const CanvasOp &op : canvas.recorded)
+    for (const CanvasOp &op : canvas.m_recorded)
         if (op.kind == u"text" && op.text == text)
             return &op;
     return nullptr;
@@ -346,7 +346,7 @@ private slots:
         d.mouse(171, 139, MouseEventKind::Move); // 41, 29: 20.5 and 14.5 model units
         RecordingCanvas canvas;
         for (bool toView : {true, false, true}) {
-            canvas.recorded.clear();
+            canvas.m_recorded.clear();
             d.editor->Paint(canvas, toView);
             QCOMPARE(pageBytes(*d.file), before);
         }
@@ -371,7 +371,7 @@ private slots:
         section->Items()[2]->SetY(26);
         QCOMPARE(pageBytes(*d.file), pageBytes(*expected));
         // And the next paint draws them there.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(textAt(canvas, QStringLiteral("1: first")), (Point{264, 176}));
     }
@@ -395,7 +395,7 @@ private slots:
         // The drag is cancelled; the next paint draws everything where it is stored.
         d.mouse(171, 139, MouseEventKind::Up, Qt::RightButton);
         d.source->OnGetImage = nullptr;
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(textAt(canvas, QStringLiteral("1: first")), (Point{200, 124}));
         QCOMPARE(pageBytes(*d.file), before);
@@ -435,11 +435,11 @@ private slots:
         d.select({d.item(1)});
         RecordingCanvas canvas;
         d.editor->Paint(canvas, true);
-        QCOMPARE(canvas.recorded.front().kind, QStringLiteral("fillrect"));
-        QCOMPARE(canvas.recorded.front().r, Rect(0, 0, 800, 600));
-        QCOMPARE(canvas.recorded.front().brush, clWhite);
-        QCOMPARE(canvas.recorded[1].r, Rect(300, 0, 302, 600));
-        QCOMPARE(canvas.recorded[1].brush, clMarginLine);
+        QCOMPARE(canvas.m_recorded.front().kind, QStringLiteral("fillrect"));
+        QCOMPARE(canvas.m_recorded.front().r, Rect(0, 0, 800, 600));
+        QCOMPARE(canvas.m_recorded.front().brush, clWhite);
+        QCOMPARE(canvas.m_recorded[1].r, Rect(300, 0, 302, 600));
+        QCOMPARE(canvas.m_recorded[1].brush, clMarginLine);
         // The picture scales; the plain box does not, its frame does.
         const std::vector<CanvasOp> stretched = canvas.ops(QStringLiteral("stretch"));
         QCOMPARE(stretched.size(), size_t(1));
@@ -451,9 +451,9 @@ private slots:
 
         // Scrolled, the margin line keeps to the view; it is not scaled.
         d.editor->SetScrollPos({100, 50});
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
-        QCOMPARE(canvas.recorded[1].r, Rect(200, 0, 202, 600));
+        QCOMPARE(canvas.m_recorded[1].r, Rect(200, 0, 202, 600));
     }
 
     void destinationLabels_data()
@@ -494,7 +494,7 @@ private slots:
         QCOMPARE(texts, (QStringList{"TEMPLATE", "4: far"}));
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(0));
         // The whole graph, as for a picture, draws everything.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, false);
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(3));
         QVERIFY(textOp(canvas, QStringLiteral("2: second")));
@@ -519,7 +519,7 @@ private slots:
         // Without its text shown the body is left out; selected, the bar turns lime.
         note->ShowText = false;
         d.select({note});
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(filledRects(canvas, clSelectedNoteBar), QStringList{"(20,40,220,80)"});
         QCOMPARE(canvas.ops(QStringLiteral("textrect")).size(), size_t(0));
@@ -660,13 +660,13 @@ private slots:
         window.resize(960, 640);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.editor->ItemCount(), 2 * 2 + 9); // two notes of preproc with handles, nine components
+        QCOMPARE(window.m_editor->ItemCount(), 2 * 2 + 9); // two notes of preproc with handles, nine components
 
         // A click on the first note's title bar selects it, as a user would.
-        TContent *content = window.editor->Content();
+        TContent *content = window.m_editor->Content();
         QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(600, 30));
-        QCOMPARE(window.editor->SelectedCount(), 1);
-        QVERIFY(window.source->noteOf(FirstSelectedData(window.editor.get())));
+        QCOMPARE(window.m_editor->SelectedCount(), 1);
+        QVERIFY(window.m_source->noteOf(FirstSelectedData(window.m_editor.get())));
 
         const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString path = QDir(outputFolder()).filePath(QStringLiteral("diagram-orders-preproc.png"));

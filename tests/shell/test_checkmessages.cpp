@@ -119,7 +119,7 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_prompter.reset();
     }
 

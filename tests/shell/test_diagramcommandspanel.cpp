@@ -121,7 +121,7 @@ private slots:
         ClearMacros();
         clearComponentDescrs();
         doneModules();
-        const int unanswered = (*m_prompter)->unanswered;
+        const int unanswered = (*m_prompter)->m_unanswered;
         m_prompter.reset();
         m_dirs.reset();
         QCOMPARE(unanswered, 0);
@@ -159,7 +159,7 @@ private slots:
         select("2");
         QVERIFY(!panel()->Owned().empty());
         QCOMPARE(panel()->Item(), item("2"));
-        (*m_prompter)->answers << PromptButton::Yes;
+        (*m_prompter)->m_answers << PromptButton::Yes;
         m_commands->deleteSelected(pre());
         QVERIFY(!item("2"));
         QVERIFY(panel()->Owned().empty());

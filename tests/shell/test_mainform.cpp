@@ -99,9 +99,9 @@ private:
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
-    QList<QUrl> urls;
+    QList<QUrl> m_urls;
 public slots:
-    void open(const QUrl &url) { urls << url; }
+    void open(const QUrl &url) { m_urls << url; }
 };
 } // namespace
 
@@ -125,7 +125,7 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_prompter.reset();
         LastSearch().clear();
     }
@@ -483,7 +483,7 @@ private slots:
         html->setCursorPosition(0, 0);
         findNext->trigger();
         QVERIFY(!html->hasSelectedText());
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
     }
 
     void exitEndsWithoutAPage()
@@ -525,14 +525,14 @@ private slots:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         part<QAction>(form, "mnOnlineHelp")->trigger();
         QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.md"))}));
+        QCOMPARE(catcher.m_urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.md"))}));
 
         // Nothing here can show it: the user is told where the page is.
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
-        (*m_prompter)->answers << PromptButton::Ok;
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
+        (*m_prompter)->m_answers << PromptButton::Ok;
         part<QAction>(form, "mnOnlineHelp")->trigger();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text,
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text,
                  "Unable to open the help page \"" + m_dir->filePath("app/README.md") + '"');
     }
 
@@ -592,10 +592,10 @@ private slots:
     void unhandledExceptionDialog()
     {
         QFETCH(int, answer);
-        (*m_prompter)->answers << PromptButton(answer);
+        (*m_prompter)->m_answers << PromptButton(answer);
         QTEST(askIgnoreException("Range check error"), "goesOn");
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        const auto &asked = (*m_prompter)->prompts[0];
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        const auto &asked = (*m_prompter)->m_prompts[0];
         QCOMPARE(
             asked.text,
             QString(
@@ -622,7 +622,7 @@ private slots:
         QFETCH(QStringList, shown);
         initModules(m_dir->options());
         auto done = qScopeGuard([] { doneModules(); });
-        (*m_prompter)->answers << PromptButton::Ok;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         QAction action;
         int ran = 0;
         connect(&action, &QAction::triggered, guarded([&] {
@@ -637,13 +637,13 @@ private slots:
         action.trigger();
         QCOMPARE(ran, 1);
         QStringList texts;
-        for (const auto &p : (*m_prompter)->prompts)
+        for (const auto &p : (*m_prompter)->m_prompts)
             texts << p.text;
         QCOMPARE(texts, shown);
         if (shown.isEmpty())
-            (*m_prompter)->answers.clear();
+            (*m_prompter)->m_answers.clear();
         else
-            QCOMPARE((*m_prompter)->prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
+            QCOMPARE((*m_prompter)->m_prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
     }
 
 private:

@@ -203,7 +203,7 @@ private slots:
         const QRect entries = onRealDisplay() ? tools->geometry() : tools->rect();
         QVERIFY(shareOtherThan(menu, entries, commonest(menu, entries)) > 0.02);
         tools->close();
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
     }
 
     // The sample page opened from the command line, as ./run.sh starts it: both diagrams, the
@@ -253,7 +253,7 @@ private slots:
             for (int j = i + 1; j < shots.size(); ++j)
                 QVERIFY2(shots[i] != shots[j], qPrintable(QString("tabs %1 and %2 look the same").arg(i).arg(j)));
         QVERIFY(!form->openPage()->isModified());
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
 
         // The sample is written as the editor writes pages: saving it unchanged gives its bytes.
         const QString copy = dir.filePath("copy.wqf");

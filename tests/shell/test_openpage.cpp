@@ -94,7 +94,7 @@ class TestOpenPage : public QObject {
     QStringList promptTexts() const
     {
         QStringList texts;
-        for (const auto &p : prompter().prompts)
+        for (const auto &p : prompter().m_prompts)
             texts << p.text;
         return texts;
     }
@@ -114,7 +114,7 @@ private slots:
         m_page.reset();
         doneGlobalOptions();
         doneAppIni();
-        const int unanswered = prompter().unanswered;
+        const int unanswered = prompter().m_unanswered;
         m_prompter.reset();
         QCOMPARE(unanswered, 0);
     }
@@ -165,10 +165,10 @@ private slots:
         QVERIFY(m_page->open(good));
         QSignalSpy closed(m_page.get(), &OpenPage::closed);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->open(writePage("bad.wqf", bytes)));
-        QCOMPARE(prompter().prompts.size(), 1);
-        QVERIFY2(prompter().prompts[0].text.startsWith(message), qPrintable(prompter().prompts[0].text));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QVERIFY2(prompter().m_prompts[0].text.startsWith(message), qPrintable(prompter().m_prompts[0].text));
         // The page before is closed and nothing takes its place; the name stays.
         QCOMPARE(closed.count(), 1);
         QCOMPARE(opened.count(), 0);
@@ -200,10 +200,10 @@ private slots:
         bool hadPage = false;
         connect(m_page.get(), &OpenPage::aboutToClose, this, [&] { hadPage = m_page->document() != nullptr; });
         QSignalSpy modified(m_page.get(), &OpenPage::modifiedChanged);
-        prompter().answers << PromptButton(answer);
+        prompter().m_answers << PromptButton(answer);
         QCOMPARE(m_page->close(true), closed);
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].text, QString("Do you want to save changes before exit?"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].text, QString("Do you want to save changes before exit?"));
         QCOMPARE(hadPage, closed);
         QCOMPARE(bool(m_page->document()), !closed);
         QCOMPARE(m_page->isModified(), !closed);
@@ -253,7 +253,7 @@ private slots:
         m_page->document()->SetFunctionName("changed");
         m_page->setModified(true);
         QVERIFY(platform::setFileMode(page, 0444));
-        prompter().answers << PromptButton::Ok << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList({"Cannot save file. Please check out p.wqf first!",
                                              "Unable to save the file: " + page + " Reason: p.wqf is read-only"}));
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(m_page->open(page));
         useSteps([](TWQFFile &doc) { doc.SetFunctionName(QString("bad") + QChar(1)); });
         m_page->setModified(true);
-        prompter().answers << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Illegal character"});
         QCOMPARE(readBytes(page), before);
@@ -318,15 +318,15 @@ private slots:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::link(swap == "link" ? victim : path("nowhere"), name));
         }
-        prompter().answers << PromptButton(answer);
+        prompter().m_answers << PromptButton(answer);
         QCOMPARE(m_page->save(name), PromptButton(answer) == PromptButton::Yes);
 
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
-        QCOMPARE(prompter().prompts[0].text,
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts[0].text,
                  '"' + name +
                      "\" has been changed by another program. \r\nWould you like to overwrite it with this page?");
-        QCOMPARE(prompter().prompts[0].buttons, PromptButton::Yes | PromptButton::No);
+        QCOMPARE(prompter().m_prompts[0].buttons, PromptButton::Yes | PromptButton::No);
         QCOMPARE(readBytes(victim), victimBytes);
         QCOMPARE(*platform::fileMode(victim), 0640u);
         QVERIFY(!QFileInfo::exists(path("nowhere")));
@@ -339,7 +339,7 @@ private slots:
             QVERIFY(readBytes(name).contains("<fn>mine</fn>"));
             // What the name holds now is the page's: the next save asks nothing.
             QVERIFY(m_page->save(name));
-            QCOMPARE(prompter().prompts.size(), 1);
+            QCOMPARE(prompter().m_prompts.size(), 1);
         } else if (swap == "file") {
             QCOMPARE(readBytes(name), QByteArray("another program's file"));
         } else {
@@ -405,7 +405,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFileFunction(sync); });
-        prompter().answers << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -457,11 +457,11 @@ private slots:
             setSyncFileFunction(sync);
             swap = nullptr;
         });
-        prompter().answers << PromptButton(answer);
+        prompter().m_answers << PromptButton(answer);
         QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QVERIFY(!swap);
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
         QCOMPARE(readBytes(victim), victimBytes);
         QCOMPARE(*platform::fileMode(victim), 0640u);
         // The backup was made before the swap, from the page's own file.
@@ -496,7 +496,7 @@ private slots:
         QCOMPARE(std::rename(qPrintable(path("pages")), qPrintable(path("pages.old"))), 0);
         QVERIFY(QFile::link(path("other"), path("pages")));
 
-        prompter().answers << PromptButton(answer);
+        prompter().m_answers << PromptButton(answer);
         QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QCOMPARE(promptTexts(), QStringList{'"' + page +
                                             "\" has been changed by another program. \r\nWould you like to "
@@ -514,7 +514,7 @@ private slots:
         // The page lives there now: the next save asks nothing and backs up that file.
         m_page->document()->SetFunctionName("again");
         QVERIFY(m_page->save(page));
-        QCOMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 1);
         QVERIFY(readBytes(path("other/a.wqf")).contains("<fn>again</fn>"));
         QCOMPARE(QDir(path("other")).entryList({"*.bak"}, QDir::Files).size(), 1);
     }
@@ -544,7 +544,7 @@ private slots:
             else
                 QVERIFY(QFile::copy(victim, path("incoming")));
             QCOMPARE(std::rename(qPrintable(path("incoming")), qPrintable(page)), 0);
-            prompter().answers << PromptButton::Yes;
+            prompter().m_answers << PromptButton::Yes;
         }
         QVERIFY(m_page->save(page));
         QVERIFY(!QFileInfo(page).isSymLink());
@@ -570,7 +570,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
-        prompter().answers << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -601,9 +601,9 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         QSignalSpy named(m_page.get(), &OpenPage::fileNameChanged);
-        prompter().fileAnswers << path("b.wqf") << QString();
+        prompter().m_fileAnswers << path("b.wqf") << QString();
         QVERIFY(m_page->saveAs());
-        QCOMPARE(prompter().fileDialogs[0].fileName, page);
+        QCOMPARE(prompter().m_fileDialogs[0].fileName, page);
         QCOMPARE(m_page->fileName(), path("b.wqf"));
         QCOMPARE(named.count(), 1);
         QVERIFY(QFile::exists(path("b.wqf")));
@@ -616,18 +616,18 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         m_page->checkChangedOnDisk();
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         writeBytes(page, smallPage("rewritten"));
         touch(page, 10);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << PromptButton::Yes;
+        prompter().m_answers << PromptButton::Yes;
         m_page->checkChangedOnDisk();
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
         QCOMPARE(opened.count(), 1);
         QCOMPARE(m_page->document()->GetFunctionName(), QString("rewritten"));
         m_page->checkChangedOnDisk(); // asked once per change
-        QCOMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 1);
     }
 
     void busyPutsTheCheckOff()
@@ -635,15 +635,15 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         touch(page, 10);
-        prompter().answers << PromptButton::No;
+        prompter().m_answers << PromptButton::No;
         {
             OpenPage::Busy busy(*m_page);
             m_page->checkChangedOnDisk();
-            QCOMPARE(prompter().prompts.size(), 0);
+            QCOMPARE(prompter().m_prompts.size(), 0);
         }
         // After the busy work, not inside it.
-        QCOMPARE(prompter().prompts.size(), 0);
-        QTRY_COMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 0);
+        QTRY_COMPARE(prompter().m_prompts.size(), 1);
     }
 
     void contentReplaced()
@@ -680,7 +680,7 @@ private slots:
         auto broken = std::make_unique<TWQFFile>();
         QVERIFY(broken->LoadFromFile(writePage("b.wqf", "<wqf><preproc/></wqf>"), {}));
         TWQFFile *brokenDoc = broken.get();
-        prompter().answers << PromptButton::Ok;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->replace(broken));
         QCOMPARE(promptTexts(), QStringList{"unable to find PostProcess section. Won't open!"});
         QCOMPARE(broken.get(), brokenDoc);

@@ -107,9 +107,9 @@ class TestPalette : public pellorinTest::WindowTest {
     {
         shipInto(appDir());
         start({copyTestPage()});
-        if (!form->GetCurrentDoc())
+        if (!m_form->GetCurrentDoc())
             qFatal("the test page does not open");
-        return form;
+        return m_form;
     }
     static TWQFSection *section(TMainFrm *form, const char *name) { return form->GetCurrentDoc()->FindSection(name); }
     static void scroll(TMainFrm *form, const char *horz, const char *vert, int h, int v)
@@ -513,7 +513,7 @@ private slots:
             QFile::copy(kResources + "/components/" + kind, appDir() + "components/" + kind);
         TMainFrm *form = start({copyTestPage()});
         if (!message.isEmpty())
-            (*m_prompter)->answers << PromptButton::Ok;
+            (*m_prompter)->m_answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Loop limit")->click();
         const WQFItemList &items = section(form, "preproc")->Items();
         if (message.isEmpty()) {
@@ -521,12 +521,12 @@ private slots:
             QCOMPARE(items.back()->GetType(), QString("DELPHI"));
             QCOMPARE(GetCode(items.back().get()), kLoopLimitCode);
             QVERIFY(form->openPage()->isModified());
-            QCOMPARE((*m_prompter)->prompts.size(), 0);
+            QCOMPARE((*m_prompter)->m_prompts.size(), 0);
         } else {
             QCOMPARE(items.size(), size_t(2));
             QVERIFY(!form->openPage()->isModified());
-            QCOMPARE((*m_prompter)->prompts.size(), 1);
-            QCOMPARE((*m_prompter)->prompts[0].text, message);
+            QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+            QCOMPARE((*m_prompter)->m_prompts[0].text, message);
         }
     }
 
@@ -552,10 +552,10 @@ private slots:
         writeBytes(appDir() + "components/BROKEN.ini", "[MAIN]\r\nName=BROKEN\r\nUserName=Broken\r\n" + field);
         TMainFrm *form = start({copyTestPage()});
         const QByteArray before = savedUnchanged(form);
-        (*m_prompter)->answers << PromptButton::Ok;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Broken")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text, message);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text, message);
         QCOMPARE(section(form, "preproc")->Items().size(), size_t(2));
         QVERIFY(!form->openPage()->isModified());
         QCOMPARE(visible(save(form)), visible(before));

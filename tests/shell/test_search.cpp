@@ -60,18 +60,18 @@ QString writtenPage(const pellorinTest::ProgramDirs &dirs, const QByteArray &com
 // Records what the search asks of the main window.
 class FakeHost : public SearchHost {
 public:
-    std::unique_ptr<TWQFFile> page;
-    QByteArray html;
-    QStringList calls;
+    std::unique_ptr<TWQFFile> m_page;
+    QByteArray m_html;
+    QStringList m_calls;
 
-    TWQFFile *searchPage() override { return page.get(); }
-    QByteArray htmlEditorText() override { return html; }
+    TWQFFile *searchPage() override { return m_page.get(); }
+    QByteArray htmlEditorText() override { return m_html; }
     void selectHtmlText(qsizetype start, qsizetype length) override
     {
-        calls << QStringLiteral("select %1 %2").arg(start).arg(length);
+        m_calls << QStringLiteral("select %1 %2").arg(start).arg(length);
     }
-    void showSectionTab(const QString &sectionName) override { calls << "tab " + sectionName; }
-    void selectItemByName(const QString &name) override { calls << "item " + name; }
+    void showSectionTab(const QString &sectionName) override { m_calls << "tab " + sectionName; }
+    void selectItemByName(const QString &name) override { m_calls << "item " + name; }
     QWidget *messageParent() override { return nullptr; }
 };
 
@@ -160,7 +160,7 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_search.reset();
         freeSearchForm();
         freeSearchResultForm();
@@ -208,7 +208,7 @@ private slots:
 
     void dialogKeepsItsState()
     {
-        m_host->page = pellorinTest::pageWith(kComponents);
+        m_host->m_page = pellorinTest::pageWith(kComponents);
         QLineEdit target;
         TSearchForm *form = openDialog(&target, "customer", true, false, true);
         TSearchExtension *extension = form->ExtObj.get();
@@ -269,7 +269,7 @@ private slots:
         }
         QCOMPARE(found, selections);
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
-        QCOMPARE((*m_prompter)->prompts.size(), 0); // nothing said when nothing more is found
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0); // nothing said when nothing more is found
     }
 
     void findNext()
@@ -289,40 +289,40 @@ private slots:
 
     void nothingWithoutTarget()
     {
-        m_host->page = pellorinTest::pageWith(kComponents);
+        m_host->m_page = pellorinTest::pageWith(kComponents);
         TSearchForm *form = openDialog(nullptr, "customer", true);
         child<QPushButton>(form, "Button1")->click();
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
-        QVERIFY(m_host->calls.isEmpty());
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
+        QVERIFY(m_host->m_calls.isEmpty());
         QCOMPARE(LastSearch(), QString("customer"));
     }
 
     void noMatches()
     {
-        m_host->page = pellorinTest::pageWith(kComponents);
-        m_host->html = "<p>nothing here</p>";
-        (*m_prompter)->answers << PromptButton::Ok;
+        m_host->m_page = pellorinTest::pageWith(kComponents);
+        m_host->m_html = "<p>nothing here</p>";
+        (*m_prompter)->m_answers << PromptButton::Ok;
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text, QString("No matches found"));
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text, QString("No matches found"));
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
 
         // Without a page nothing is searched, so nothing is found either.
-        m_host->page.reset();
-        m_host->html = "invoice";
-        (*m_prompter)->answers << PromptButton::Ok;
+        m_host->m_page.reset();
+        m_host->m_html = "invoice";
+        (*m_prompter)->m_answers << PromptButton::Ok;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 2);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 2);
     }
 
     void resultWindow()
     {
-        m_host->page = pellorinTest::loadPage("<wqf><preproc>" + kComponents +
-                                              "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
-                                              "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
-        m_host->html = "<p>\xc3\xa4 customer</p><b>CUSTOMER</b>";
+        m_host->m_page = pellorinTest::loadPage("<wqf><preproc>" + kComponents +
+                                                "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
+                                                "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
+        m_host->m_html = "<p>\xc3\xa4 customer</p><b>CUSTOMER</b>";
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "customer", true), "Button1")->click();
         TSearchResultForm *results = searchResultForm();
@@ -343,15 +343,15 @@ private slots:
         clickRow(results, 0, false);
         clickRow(results, 2, true);
         clickRow(results, 3, false);
-        QCOMPARE(m_host->calls, QStringList({"tab preproc", "item 12", "tab postproc", "item 1", "tab postproc",
-                                             "item 1", "tab html", "select 6 8"}));
-        m_host->calls.clear();
+        QCOMPARE(m_host->m_calls, QStringList({"tab preproc", "item 12", "tab postproc", "item 1", "tab postproc",
+                                               "item 1", "tab html", "select 6 8"}));
+        m_host->m_calls.clear();
         auto *list = child<QListWidget>(results, "ListBox1");
         list->setCurrentRow(4);
         QTest::keyClick(list, Qt::Key_Return);
         list->setCurrentRow(1);
         QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(m_host->calls, QStringList({"tab html", "select 21 8", "tab preproc", "item 3"}));
+        QCOMPARE(m_host->m_calls, QStringList({"tab html", "select 21 8", "tab preproc", "item 3"}));
         QVERIFY(results->isVisible()); // open after a choice
 
         QTest::keyClick(list, Qt::Key_Escape);
@@ -364,11 +364,11 @@ private slots:
         QVERIFY(!results->isVisible());
 
         // A hit chosen after the page was closed shows nothing.
-        m_host->page.reset();
-        m_host->calls.clear();
+        m_host->m_page.reset();
+        m_host->m_calls.clear();
         m_search->showLastResults();
         clickRow(results, 0, false);
-        QVERIFY(m_host->calls.isEmpty());
+        QVERIFY(m_host->m_calls.isEmpty());
         results->hide();
     }
 
@@ -487,13 +487,13 @@ private slots:
         const auto freed = qScopeGuard([] { freeSearchResultForm(); });
         auto *list = searchResultForm()->findChild<QListWidget *>("ListBox1");
         list->setCurrentRow(0);
-        (*m_prompter)->answers << PromptButton::Ok;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         if (doubleClick)
             emit list->itemDoubleClicked(list->item(0));
         else
             emit list->itemClicked(list->item(0));
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QVERIFY((*m_prompter)->prompts[0].text.contains("No such place"));
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QVERIFY((*m_prompter)->m_prompts[0].text.contains("No such place"));
         QVERIFY(searchResultForm()->isVisible());
     }
 

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     pellorinTest::FolderPictures pictures(images);
     pellorinTest::DiagramWindow window(section, &page.notes, zoom > 0 ? zoom : 1.0);
     if (!images.isEmpty())
-        window.source->OnGetImage = [&pictures](TWQFItem *, const QString &type) { return pictures.get(type); };
+        window.m_source->OnGetImage = [&pictures](TWQFItem *, const QString &type) { return pictures.get(type); };
     window.setWindowTitle(QStringLiteral("Pellorin - ") + args[0] + QStringLiteral(" [") + name + QStringLiteral("]"));
     window.resize(960, 640);
     window.show();
