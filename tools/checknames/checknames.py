@@ -82,8 +82,11 @@ def own(path):
 
 def units():
     """(source file, compiler arguments, folder, dependency file) of each unit to read."""
-    with open(os.path.join(build, 'compile_commands.json'), encoding='utf-8') as database:
-        entries = json.load(database)
+    try:
+        with open(os.path.join(build, 'compile_commands.json'), encoding='utf-8') as database:
+            entries = json.load(database)
+    except OSError as error:
+        sys.exit(f'checknames: the build lists no units ({error}); configure and build it first')
     found = {}
     includes = []
     for entry in entries:
