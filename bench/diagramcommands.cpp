@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setPrompter(std::make_unique<pellorin_test::PrintingPrompter>());
+    setPrompter(std::make_unique<pellorinTest::PrintingPrompter>());
     std::printf("%-20s %9s %10s %11s %11s %13s\n", "copied into section", "copy ms", "paste ms", "import ms",
                 "window ms", "paste ms/1k");
     for (const int scale : {1, 2, 4}) {

@@ -64,19 +64,19 @@ struct LinkSnapshot {
 
 class BenchSource : public TGraphEditorSource {
 public:
-    BenchSource(TWQFSection *section, bool snapshot) : section(section), useSnapshot(snapshot) {}
+    BenchSource(TWQFSection *section, bool snapshot) : m_section(section), m_useSnapshot(snapshot) {}
 
-    TWQFSection *section;
-    bool useSnapshot;
-    LinkSnapshot snapshot;
-    TGraphEditor *editor = nullptr;
+    TWQFSection *m_section;
+    bool m_useSnapshot;
+    LinkSnapshot m_snapshot;
+    TGraphEditor *m_editor = nullptr;
 
     void GetItems(DataList &list) override
     {
-        for (const auto &item : section->Items())
+        for (const auto &item : m_section->Items())
             list.push_back(item.get());
-        if (useSnapshot)
-            snapshot.take(section->Items());
+        if (m_useSnapshot)
+            m_snapshot.take(m_section->Items());
     }
     void GetItemInfo(void *data, Rect &r, bool &, QString &caption) override
     {
@@ -89,25 +89,25 @@ public:
         TWQFItem &item = *static_cast<TWQFItem *>(data);
         item.SetX(item.GetX() + dx);
         item.SetY(item.GetY() + dy);
-        editor->Rebuild();
+        m_editor->Rebuild();
     }
     void PaintBackground(DrawingSurface &canvas, int offsetX, int offsetY, const TGraphPaintInfo &info) override
     {
-        const Point size = info.ToView ? editor->GetViewSize() : editor->GetGraphSize();
-        canvas.setBrushStyle(bsSolid);
+        const Point size = info.ToView ? m_editor->GetViewSize() : m_editor->GetGraphSize();
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(clWhite);
         canvas.fillRect(Rect(0, 0, size.x, size.y));
         canvas.setOrigin(-offsetX, -offsetY);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         const Rect visible = Rect::fromSize(offsetX, offsetY, size.x, size.y);
-        if (useSnapshot) {
-            for (size_t i = 0; i < snapshot.boxes.size(); ++i)
-                drawBoxLinks(&canvas, &snapshot.boxes[i], snapshot.exits[i], snapshot.find, damOutOfSight, visible,
-                             1.0);
+        if (m_useSnapshot) {
+            for (size_t i = 0; i < m_snapshot.boxes.size(); ++i)
+                drawBoxLinks(&canvas, &m_snapshot.boxes[i], m_snapshot.exits[i], m_snapshot.find,
+                             TDstArrowMode::OutOfSight, visible, 1.0);
         } else {
-            const ItemsByName byName(section->Items());
-            for (const auto &item : section->Items())
-                DrawItemLinks(&canvas, item.get(), byName, damOutOfSight, visible, 1.0);
+            const ItemsByName byName(m_section->Items());
+            for (const auto &item : m_section->Items())
+                DrawItemLinks(&canvas, item.get(), byName, TDstArrowMode::OutOfSight, visible, 1.0);
         }
         canvas.setOrigin(0, 0);
     }
@@ -119,10 +119,10 @@ public:
             x += info.DX;
             y += info.DY;
         }
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(clFirstExit);
         canvas.rectangle(Rect::fromSize(x, y, boxWidth, boxHeight));
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         if (selected)
             canvas.rectangle(Rect::fromSize(x - 2, y - 2, 36, 30));
         canvas.textOut(x + 36, y + 6, item.GetName());
@@ -132,7 +132,7 @@ public:
         if (!info.ShowRubberBand)
             return;
         canvas.setPenColor(clBlack);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         canvas.rectangle(info.RubberBand);
     }
 };
@@ -152,7 +152,7 @@ double timeIt(int runs, const std::function<void()> &prepare, const std::functio
     return times[times.size() / 2];
 }
 
-enum Mode { ReadLinks, Snapshot, Binding };
+enum class Mode { ReadLinks, Snapshot, Binding };
 
 void run(int count, int columns, Mode mode)
 {
@@ -164,14 +164,14 @@ void run(int count, int columns, Mode mode)
         return;
     }
     TWQFSection *section = file.FindSection(QStringLiteral("preproc"));
-    BenchSource bench(section, mode == Snapshot);
+    BenchSource bench(section, mode == Mode::Snapshot);
     CommentRectList notes;
     notes.push_back(NewCommentRect(QStringLiteral("preproc"), 40, 40));
     TWQFEditorSource binding(section, &notes);
-    binding.DstArrow = damOutOfSight;
+    binding.DstArrow = TDstArrowMode::OutOfSight;
     binding.VertSplit = 820;
-    TGraphEditor editor(mode == Binding ? static_cast<TGraphEditorSource *>(&binding) : &bench);
-    bench.editor = &editor;
+    TGraphEditor editor(mode == Mode::Binding ? static_cast<TGraphEditorSource *>(&binding) : &bench);
+    bench.m_editor = &editor;
     binding.Editor = &editor;
     editor.SetViewSize({viewW, viewH});
     editor.SetGraphSize({columns * stepX, (count / columns + 1) * stepY});
@@ -203,34 +203,35 @@ void run(int count, int columns, Mode mode)
     auto pressOnSelection = [&] {
         editor.SetSelected(nullptr, false);
         editor.SetSelected(&selection, true);
-        editor.MouseEvent(5, 5, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(6, 6, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(5, 5, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(6, 6, MouseEventKind::Move, Qt::LeftButton, {});
         step = 0;
     };
     pressOnSelection();
     const double dragMs = timeIt(
         21, [&] { ++step; },
         [&] {
-            editor.MouseEvent(6 + step, 6 + step, mekMove, Qt::LeftButton, {});
+            editor.MouseEvent(6 + step, 6 + step, MouseEventKind::Move, Qt::LeftButton, {});
             repaint();
         });
-    editor.MouseEvent(6, 6, mekUp, Qt::RightButton, {});
-    const double dropMs = timeIt(11, pressOnSelection, [&] { editor.MouseEvent(6, 6, mekUp, Qt::LeftButton, {}); });
+    editor.MouseEvent(6, 6, MouseEventKind::Up, Qt::RightButton, {});
+    const double dropMs =
+        timeIt(11, pressOnSelection, [&] { editor.MouseEvent(6, 6, MouseEventKind::Up, Qt::LeftButton, {}); });
 
     // A band from empty space at the view's bottom right up to the top left corner.
     const double bandMs = timeIt(21, nothing, [&] {
-        editor.MouseEvent(viewW - 10, viewH - 10, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(600, 500, mekMove, Qt::LeftButton, {});
-        editor.MouseEvent(40, 30, mekUp, Qt::LeftButton, {});
+        editor.MouseEvent(viewW - 10, viewH - 10, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(600, 500, MouseEventKind::Move, Qt::LeftButton, {});
+        editor.MouseEvent(40, 30, MouseEventKind::Up, Qt::LeftButton, {});
     });
     const int caught = editor.SelectedCount();
 
     std::printf(
         "%-8s %5d boxes (%3d in view): repaint %7.3f ms (view in the middle %7.3f ms) | drag step, 500 selected "
         "%7.3f ms | drop %7.3f ms | band (%d caught) %7.3f ms\n",
-        mode == Binding    ? "binding"
-        : mode == Snapshot ? "snapshot"
-                           : "read",
+        mode == Mode::Binding    ? "binding"
+        : mode == Mode::Snapshot ? "snapshot"
+                                 : "read",
         count, visible, paintMs, middleMs, dragMs, dropMs, caught, bandMs);
 }
 } // namespace
@@ -240,7 +241,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    for (Mode mode : {ReadLinks, Snapshot, Binding}) {
+    for (Mode mode : {Mode::ReadLinks, Mode::Snapshot, Mode::Binding}) {
         run(500, 10, mode);
         run(5000, 50, mode);
     }

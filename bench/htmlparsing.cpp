@@ -42,7 +42,7 @@ QByteArray generateHtml(qsizetype size)
 
 using bench::bestOf;
 
-qsizetype volatile sink;
+qsizetype volatile g_sink;
 
 struct Figures {
     double scan;
@@ -62,7 +62,7 @@ Figures measure(const QByteArray &html, int runs)
             ++count;
             ++p;
         }
-        sink = count;
+        g_sink = count;
     });
     f.tokenize = bestOf(runs, [&] {
         TMarkupParser parser;
@@ -70,7 +70,7 @@ Figures measure(const QByteArray &html, int runs)
         qsizetype count = 0;
         while (parser.Next())
             ++count;
-        sink = count;
+        g_sink = count;
     });
     f.build = 1e30;
     f.free = 1e30;

@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     initPluginRegistry();
     auto plugin = std::make_unique<TExtAppWarnPlugin>();
     plugin->Name = "Bench";
-    plugin->folder = dir.path() + '/';
+    plugin->m_folder = dir.path() + '/';
     plugin->Cmd = QStringLiteral("run.sh");
     plugin->Timeout = 600000;
     RegisterPlugin(std::move(plugin));

@@ -66,10 +66,10 @@ QByteArray generateHtml()
 
 class BenchHost : public SearchHost {
 public:
-    TWQFFile *page = nullptr;
-    QByteArray html;
-    TWQFFile *searchPage() override { return page; }
-    QByteArray htmlEditorText() override { return html; }
+    TWQFFile *m_page = nullptr;
+    QByteArray m_html;
+    TWQFFile *searchPage() override { return m_page; }
+    QByteArray htmlEditorText() override { return m_html; }
     void selectHtmlText(qsizetype, qsizetype) override {}
     void showSectionTab(const QString &) override {}
     void selectItemByName(const QString &) override {}
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const auto page = generatePage();
     BenchHost host;
-    host.page = page.get();
-    host.html = generateHtml();
+    host.m_page = page.get();
+    host.m_html = generateHtml();
 
     // The same texts, taken from the page beforehand.
     std::vector<QByteArray> texts;
@@ -103,9 +103,9 @@ int main(int argc, char **argv)
     qsizetype elementBytes = 0;
     for (const QByteArray &t : texts)
         elementBytes += t.size();
-    texts.push_back(host.html);
+    texts.push_back(host.m_html);
     std::printf("page: %d components, %zu element texts (%lld bytes), HTML %lld bytes\n", kComponents, texts.size() - 1,
-                static_cast<long long>(elementBytes), static_cast<long long>(host.html.size()));
+                static_cast<long long>(elementBytes), static_cast<long long>(host.m_html.size()));
 
     const QByteArray pattern("customer");
     qsizetype count = 0;

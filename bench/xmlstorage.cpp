@@ -94,24 +94,24 @@ int main(int argc, char **argv)
     };
     const double loadTime = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poForceHeader);
+        load(*file, PageOption::ForceHeader);
         return file;
     });
     report("load (DOM and sections)", loadTime, page.size(), bare);
     const double loadWs = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poWhitespace);
+        load(*file, PageOption::Whitespace);
         return file;
     });
     report("load, whitespace kept", loadWs, page.size(), bare);
 
     TWQFFile loaded;
-    load(loaded, poForceHeader);
+    load(loaded, PageOption::ForceHeader);
     QByteArray written;
     const double saveTime = best(runs, [&] {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        if (!loaded.SaveToStream(out, poForceHeader))
+        if (!loaded.SaveToStream(out, PageOption::ForceHeader))
             std::abort();
         written = out.data();
         return nullptr;
@@ -122,10 +122,10 @@ int main(int argc, char **argv)
 
     const double both = best(runs, [&] {
         auto file = std::make_unique<TWQFFile>();
-        load(*file, poForceHeader);
+        load(*file, PageOption::ForceHeader);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        file->SaveToStream(out, poForceHeader);
+        file->SaveToStream(out, PageOption::ForceHeader);
         return file;
     });
     report("load + save", both, page.size(), bare);
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     seed.close();
     PageFile place(path);
     const double toFile = best(runs, [&] {
-        if (!loaded.SaveToFile(path, poForceHeader, place))
+        if (!loaded.SaveToFile(path, PageOption::ForceHeader, place))
             std::abort();
         return nullptr;
     });
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second.wqf")).constData()) != 0)
         std::abort();
     const double intoFile = best(runs, [&] {
-        if (!loaded.SaveToFile(path, poForceHeader, place))
+        if (!loaded.SaveToFile(path, PageOption::ForceHeader, place))
             std::abort();
         return nullptr;
     });

@@ -5,13 +5,13 @@
 # program.
 # Testing: Xvfb, xauth and xdotool for the tests on a real display; postgresql for the server
 # the prober's PostgreSQL test starts for itself; clang with its run-time libraries builds the
-# fuzz targets; clang-format holds the code to the project's layout; universal-ctags reads the
-# definitions that the names check holds to the names rule; acl gives and reads the access list
-# that a saved page must keep.
+# fuzz targets; clang-format holds the code to the project's layout; clang-tidy reads the
+# names that the names check holds to the names rule; acl gives and reads the access list that
+# a saved page must keep.
 packages=(cmake g++ make pkg-config qt6-base-dev libqscintilla2-qt6-dev fonts-liberation
   libqt6sql6-sqlite libpq-dev sqlite3 python3)
 if [ "${PELLORIN_SETUP:-run}" = test ]; then
-  packages+=(xvfb xauth xdotool postgresql clang libclang-rt-14-dev clang-format universal-ctags acl)
+  packages+=(xvfb xauth xdotool postgresql clang libclang-rt-14-dev clang-format clang-tidy acl)
 fi
 missing=()
 for p in "${packages[@]}"; do

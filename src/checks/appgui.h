@@ -50,7 +50,7 @@ struct HostHooks {
     // (keeping the page's file name), builds its views from it, marks the page modified and
     // answers true. When it cannot show Doc it keeps the open page and its views as they
     // were, tells the user why, and answers false with Doc untouched.
-    std::function<bool(std::unique_ptr<TWQFFile> &Doc)> onDocReplaced;
+    std::function<bool(std::unique_ptr<TWQFFile> &doc)> onDocReplaced;
 };
 
 // The program's queue, from initAppGui to doneAppGui; the menu functions raise "Object

@@ -93,7 +93,7 @@ RunOutcome runExternal(TExtAppWarnPlugin *plugin, TWQFFile *doc, CheckMessageLis
         QStringList command = BuildCommandLine(plugin->Cmd, context);
         QString program = command.takeFirst();
         if (!QDir::isAbsolutePath(program))
-            program = plugin->folder + program;
+            program = plugin->m_folder + program;
         const platform::ChildRun run = platform::runChildProcess(program, command, plugin->Timeout);
         if (!run.started)
             return failed(run.error);
@@ -175,7 +175,7 @@ void LoadExternalPlugins(const QString &dir)
     try {
         const QString folder = platform::withTrailingSlash(dir.isEmpty() ? GetPluginsDir() : dir);
         QStringList files;
-        ListFolder(folder, QStringLiteral("*.ini"), platform::faAnyFile, &files);
+        ListFolder(folder, QStringLiteral("*.ini"), qToUnderlying(platform::FileAttr::AnyFile), &files);
         for (const QString &file : files) {
             try {
                 const IniFile ini(folder + file);
@@ -188,7 +188,7 @@ void LoadExternalPlugins(const QString &dir)
                 auto plugin = std::make_unique<TExtAppWarnPlugin>();
                 plugin->GroupCheck = ini.readInteger(kMain, QStringLiteral("GroupCheck"), 1) > 0;
                 plugin->Update = ini.readInteger(kMain, QStringLiteral("Update"), 0) > 0;
-                plugin->folder = folder + platform::withoutExtension(file) + u'/';
+                plugin->m_folder = folder + platform::withoutExtension(file) + u'/';
                 plugin->Cmd = QuoteFileName(cmd);
                 plugin->Name = name;
                 plugin->Timeout = ini.readInteger(kMain, QStringLiteral("Timeout"), 15000);

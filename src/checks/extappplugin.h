@@ -50,7 +50,7 @@ public:
     // The command template, relative to Folder, with every "%filename%" in double quotes.
     QString Cmd;
     // The plug-in's own folder, ending with "/": the program's name is taken relative to it.
-    QString folder;
+    QString m_folder;
     bool GroupCheck = true;
     bool Update = false;
 

@@ -152,7 +152,10 @@ TextControlKind textControlKind(const QWidget *control)
 
 // ---- Ctrl+Enter ----
 
-bool TOpenExternalFile::Accepts(uint16_t key, TShiftState shift) { return key == VK_RETURN && shift == ssCtrl; }
+bool TOpenExternalFile::Accepts(uint16_t key, TShiftState shift)
+{
+    return key == VK_RETURN && shift == ShiftStateFlag::Ctrl;
+}
 
 void TOpenExternalFile::Execute(uint16_t, TShiftState, bool &)
 {
@@ -177,7 +180,7 @@ void TOpenExternalFile::Execute(uint16_t, TShiftState, bool &)
 bool TMoveWQFComponents::Accepts(uint16_t key, TShiftState shift)
 {
     const uint16_t code = key & 0xFF;
-    return code >= VK_LEFT && code <= VK_DOWN && shift.testFlag(ssAlt);
+    return code >= VK_LEFT && code <= VK_DOWN && shift.testFlag(ShiftStateFlag::Alt);
 }
 
 void TMoveWQFComponents::Execute(uint16_t key, TShiftState, bool &)
@@ -219,7 +222,10 @@ void TMoveWQFComponents::Execute(uint16_t key, TShiftState, bool &)
 
 // ---- Ctrl+' ----
 
-bool TRequote::Accepts(uint16_t key, TShiftState shift) { return key == VK_OEM_7 && shift.testFlag(ssCtrl); }
+bool TRequote::Accepts(uint16_t key, TShiftState shift)
+{
+    return key == VK_OEM_7 && shift.testFlag(ShiftStateFlag::Ctrl);
+}
 
 void TRequote::Execute(uint16_t, TShiftState shift, bool &handled)
 {
@@ -229,9 +235,9 @@ void TRequote::Execute(uint16_t, TShiftState shift, bool &handled)
     handled = !text.isEmpty();
     if (!handled)
         return;
-    if (shift == ssCtrl)
+    if (shift == ShiftStateFlag::Ctrl)
         text.replace(u'\'', QStringLiteral("''"));
-    else if (shift == (ssShift | ssCtrl))
+    else if (shift == (ShiftStateFlag::Shift | ShiftStateFlag::Ctrl))
         text.replace(QStringLiteral("''"), QStringLiteral("'"));
     // The whole text goes back, and the control's change handler runs even when nothing
     // changed, as after any edit.
@@ -246,7 +252,7 @@ void TRequote::Execute(uint16_t, TShiftState shift, bool &handled)
         if (editor->text() == text)
             emit editor->textChanged();
         else
-            requoteEditor(editor, shift == ssCtrl);
+            requoteEditor(editor, shift == ShiftStateFlag::Ctrl);
     }
 }
 

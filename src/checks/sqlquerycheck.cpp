@@ -241,7 +241,7 @@ QString TGroupSQLCheck::GetDescription() { return QStringLiteral("(qverify) SQL 
 
 std::unique_ptr<GroupData> TGroupSQLCheck::CreateGroupData()
 {
-    sqlCheckState().MaskText = ReadMaskFile(maskFileName);
+    sqlCheckState().MaskText = ReadMaskFile(m_maskFileName);
     return std::make_unique<SQLCollected>();
 }
 
@@ -252,7 +252,7 @@ void TGroupSQLCheck::CheckItem(TWQFItem *item, CheckMessageList &, GroupData *da
         throw ERunError::nilReference();
     const QString type = item->GetType();
     if (isQuery(type) || type == u"SET" || sqlCheckState().MaskText.isEmpty())
-        collected->entries.push_back({QString(), item});
+        collected->m_entries.push_back({QString(), item});
 }
 
 void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMessageList &messages)
@@ -261,7 +261,7 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
     auto *collected = dynamic_cast<SQLCollected *>(owned.get());
     if (!collected)
         return;
-    std::vector<SQLStatementEntry> &entries = collected->entries;
+    std::vector<SQLStatementEntry> &entries = collected->m_entries;
     try {
         const SQLCheckState &state = sqlCheckState();
         // Every file the prober gets lies in a folder of this run alone, which goes with them
@@ -306,7 +306,7 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
         QString jobPath;
         if (!folder.saveFile(job, jobPath))
             throw Exception(QStringLiteral("qverify: the job file \"%1\" could not be written").arg(jobPath));
-        runProber(proberProgram, jobPath, timeoutSeconds);
+        runProber(m_proberProgram, jobPath, m_timeoutSeconds);
         for (const SQLStatementEntry &entry : entries) {
             if (entry.path.isEmpty())
                 continue;
@@ -335,8 +335,8 @@ void initSQLQueryCheck(const QString &programFolder)
     g_state.reset(std::make_unique<SQLCheckState>());
     RegisterPlugin(std::make_unique<TSQLParamCheck>());
     auto group = std::make_unique<TGroupSQLCheck>();
-    group->proberProgram = proberProgramIn(programFolder);
-    group->maskFileName = maskFileIn(programFolder);
+    group->m_proberProgram = proberProgramIn(programFolder);
+    group->m_maskFileName = maskFileIn(programFolder);
     RegisterPlugin(std::move(group));
 }
 

@@ -59,7 +59,7 @@ struct SQLStatementEntry {
 
 class SQLCollected : public GroupData {
 public:
-    std::vector<SQLStatementEntry> entries;
+    std::vector<SQLStatementEntry> m_entries;
 };
 
 // Full check only: every statement of the page goes to its own file, all of them to the
@@ -77,10 +77,10 @@ public:
     void FinishGroup(bool flag, std::unique_ptr<GroupData> &data, CheckMessageList &messages) override;
 
     // Started as a program with the job file as its one argument, never through a shell.
-    QString proberProgram;
-    QString maskFileName;
+    QString m_proberProgram;
+    QString m_maskFileName;
     // A prober still running then is killed, and the run gives one line saying so.
-    int timeoutSeconds = 120;
+    int m_timeoutSeconds = 120;
 };
 
 // The prober and the mask file of the program in programFolder (ending with "/").

@@ -43,7 +43,7 @@ public:
         const QRect g = control->geometry();
         const QSize size = m_parent->size();
         Anchored a{control, anchors, size.width() - g.x() - g.width(), size.height() - g.y() - g.height()};
-        if (anchors & (akRight | akBottom))
+        if (anchors & (Anchor::Right | Anchor::Bottom))
             m_anchored.insert(control, a);
         else
             m_anchored.remove(control);
@@ -52,7 +52,7 @@ public:
     Anchors get(const QWidget *control) const
     {
         auto it = m_anchored.find(const_cast<QWidget *>(control));
-        return it == m_anchored.end() ? Anchors(akLeft | akTop) : it->edges;
+        return it == m_anchored.end() ? Anchors(Anchor::Left | Anchor::Top) : it->edges;
     }
 
 protected:
@@ -74,16 +74,16 @@ private:
                 continue;
             }
             QRect g = control->geometry();
-            if (it->edges & akRight) {
+            if (it->edges & Anchor::Right) {
                 const int right = size.width() - it->rightGap;
-                if (it->edges & akLeft)
+                if (it->edges & Anchor::Left)
                     g.setWidth(std::max(0, right - g.x()));
                 else
                     g.moveLeft(right - g.width());
             }
-            if (it->edges & akBottom) {
+            if (it->edges & Anchor::Bottom) {
                 const int bottom = size.height() - it->bottomGap;
-                if (it->edges & akTop)
+                if (it->edges & Anchor::Top)
                     g.setHeight(std::max(0, bottom - g.y()));
                 else
                     g.moveTop(bottom - g.height());
@@ -103,7 +103,7 @@ void setAnchors(QWidget *control, Anchors edges)
 {
     if (!control || !control->parentWidget())
         return;
-    const bool needed = edges & (akRight | akBottom);
+    const bool needed = edges & (Anchor::Right | Anchor::Bottom);
     if (AnchorKeeper *keeper = AnchorKeeper::of(control->parentWidget(), needed))
         keeper->set(control, edges);
 }
@@ -111,7 +111,7 @@ void setAnchors(QWidget *control, Anchors edges)
 Anchors getAnchors(const QWidget *control)
 {
     if (!control || !control->parentWidget())
-        return akLeft | akTop;
+        return Anchor::Left | Anchor::Top;
     const AnchorKeeper *keeper = AnchorKeeper::of(control->parentWidget(), false);
-    return keeper ? keeper->get(control) : Anchors(akLeft | akTop);
+    return keeper ? keeper->get(control) : Anchors(Anchor::Left | Anchor::Top);
 }

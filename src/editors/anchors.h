@@ -7,7 +7,7 @@
 
 class QWidget;
 
-enum Anchor : unsigned { akLeft = 0x1, akTop = 0x2, akRight = 0x4, akBottom = 0x8 };
+enum class Anchor : unsigned { Left = 0x1, Top = 0x2, Right = 0x4, Bottom = 0x8 };
 Q_DECLARE_FLAGS(Anchors, Anchor)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Anchors)
 

@@ -219,9 +219,9 @@ int TWheelSynEdit::pageLines() const
     int n = height > 0 ? visibleHeightOf(parentWidget()) / height : 0;
     if (n <= 0)
         n = 1;
-    if (m_pageOptions & HalfPageScroll)
+    if (m_pageOptions & PageOption::HalfPageScroll)
         n /= 2;
-    if (m_pageOptions & ScrollByOneLess)
+    if (m_pageOptions & PageOption::ScrollByOneLess)
         n -= 1;
     return std::max(n, 1);
 }

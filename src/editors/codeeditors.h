@@ -19,7 +19,7 @@ class QsciLexer;
 // turn. wheelDelta is 120 per notch, positive away from the user; mousePos is in the
 // control's own coordinates.
 using MouseWheelHandler =
-    std::function<void(QObject *Sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool &handled)>;
+    std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool &handled)>;
 
 enum class HighlighterKind { None, Pascal, SQL, HTML, JavaScript, Keywords };
 
@@ -59,7 +59,7 @@ class TWheelSynEdit : public QsciScintilla {
     Q_OBJECT
 public:
     // Options of the page commands.
-    enum PageOption { HalfPageScroll = 0x1, ScrollByOneLess = 0x2 };
+    enum class PageOption { HalfPageScroll = 0x1, ScrollByOneLess = 0x2 };
     Q_DECLARE_FLAGS(PageOptions, PageOption)
 
     explicit TWheelSynEdit(QWidget *parent = nullptr);

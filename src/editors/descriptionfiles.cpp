@@ -31,7 +31,7 @@ QStringList loadDescriptionFolder(const QString &dir, const QString &skipped,
 {
     QStringList messages;
     QStringList files;
-    ListFolder(dir, QStringLiteral("*.ini"), platform::faAnyFile, &files);
+    ListFolder(dir, QStringLiteral("*.ini"), qToUnderlying(platform::FileAttr::AnyFile), &files);
     const QString folder = platform::withTrailingSlash(dir);
     for (const QString &file : files) {
         try {

@@ -139,7 +139,7 @@ void discardControl(QWidget *control, bool later)
 
 CodeEditorStandIn::CodeEditorStandIn(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
-QsciScintilla *CodeEditorStandIn::materialize() { return onMaterialize ? onMaterialize() : nullptr; }
+QsciScintilla *CodeEditorStandIn::materialize() { return m_onMaterialize ? m_onMaterialize() : nullptr; }
 
 void CodeEditorStandIn::focusInEvent(QFocusEvent *event)
 {
@@ -184,7 +184,7 @@ std::unique_ptr<TControlBind> TControlBind::CreateForControl(QWidget *control)
 std::unique_ptr<TControlBind> TControlBind::createUnplaced(QWidget *control)
 {
     auto binding = CreateForControl(control);
-    binding->placed = false;
+    binding->m_placed = false;
     return binding;
 }
 
@@ -321,7 +321,7 @@ void TTagsEditor::Clear()
             QObject::disconnect(control, nullptr, m_events.get(), nullptr);
             control->removeEventFilter(m_events.get());
             if (auto *standIn = qobject_cast<CodeEditorStandIn *>(control))
-                standIn->onMaterialize = nullptr;
+                standIn->m_onMaterialize = nullptr;
             discardControl(control, later);
         }
     }
@@ -423,7 +423,7 @@ QLineEdit *TTagsEditor::AddEdit(const QString &text, QWidget *parent, int left, 
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setGeometry(left, top, parent->contentsRect().width() - parent->x() - 10, edit->sizeHint().height());
-    setAnchors(edit, akLeft | akTop | akRight);
+    setAnchors(edit, Anchor::Left | Anchor::Top | Anchor::Right);
     edit->show();
     return edit;
 }
@@ -432,7 +432,7 @@ TWheelSynEdit *TTagsEditor::AddCodeEditor(QWidget *parent, int left, int top)
 {
     auto *editor = new TWheelSynEdit(parent);
     editor->setGeometry(left, top, parent->contentsRect().width() - parent->x() - 10, editor->height());
-    setAnchors(editor, akLeft | akTop | akRight);
+    setAnchors(editor, Anchor::Left | Anchor::Top | Anchor::Right);
     editor->show();
     return editor;
 }
@@ -463,7 +463,7 @@ void TTagsEditor::BuildNotesPanel(TCommentRect *note, QWidget *panel)
 
     auto *title = new QLineEdit(note->Title, panel);
     title->setGeometry(0, 5, width, title->sizeHint().height());
-    setAnchors(title, akLeft | akTop | akRight);
+    setAnchors(title, Anchor::Left | Anchor::Top | Anchor::Right);
     QObject::connect(title, &QLineEdit::textChanged, m_events.get(),
                      [this, title, note] { handle([&] { NoteTitleChange(title, note); }); });
 
@@ -477,7 +477,7 @@ void TTagsEditor::BuildNotesPanel(TCommentRect *note, QWidget *panel)
     auto *text = new TWheelSynEdit(panel);
     const int top = show->y() + show->height() + 5;
     text->setGeometry(0, top, width, std::max(0, panelVisibleHeight() - top - 5));
-    setAnchors(text, akLeft | akTop | akRight | akBottom);
+    setAnchors(text, Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
     text->setText(note->Text);
     QObject::connect(text, &QsciScintilla::textChanged, m_events.get(),
                      [this, text, note] { handle([&] { NoteTextChange(text, note); }); });
@@ -541,7 +541,7 @@ void TTagsEditor::BuildPropertyPanel(TWQFItem *item, QWidget *panel, TComponentD
     if (!item || !descr || !panel)
         return;
     if (HasMacro(item)) {
-        buildMacroPanel();
+        BuildMacroPanel();
         return;
     }
     // A row shown on a shown container has Qt look for the widget under the mouse each time;
@@ -628,7 +628,7 @@ void TTagsEditor::fillControl(TControlBind &binding)
     if (auto *standIn = qobject_cast<CodeEditorStandIn *>(control)) {
         standIn->resize(standIn->width(), fittedHeight(editorLines(text), codeLineHeight(GuessHighlighter(text))));
         TControlBind *place = &binding;
-        standIn->onMaterialize = [this, place] {
+        standIn->m_onMaterialize = [this, place] {
             QsciScintilla *made = nullptr;
             handle([&] { made = materializeCodeEditor(*place); });
             return made;
@@ -675,7 +675,7 @@ QsciScintilla *TTagsEditor::materializeCodeEditor(TControlBind &binding)
     // Before the layout has placed it, the stand-in has neither its place nor its text.
     if (!standIn->property("placed").toBool())
         return nullptr;
-    standIn->onMaterialize = nullptr;
+    standIn->m_onMaterialize = nullptr;
     auto *editor = new TWheelSynEdit(standIn->parentWidget());
     editor->setGeometry(standIn->geometry());
     setControlTag(editor, controlTag(standIn));
@@ -723,7 +723,7 @@ int TTagsEditor::LayoutRows()
     for (auto &binding : m_owned) {
         QWidget *control = binding->Control;
         // A button taken out during its own click has no control any more.
-        if (!binding->placed || !control)
+        if (!binding->m_placed || !control)
             continue;
         const bool relaid = control->parentWidget() == m_panel && control->property("placed").toBool();
         if (control->parentWidget() != m_panel)
@@ -737,7 +737,7 @@ int TTagsEditor::LayoutRows()
             control->resize(left > 0 ? 100 : clientWidth - 3,
                             ownHeight ? control->height() : control->sizeHint().height());
             if (left == 0 && controlTag(control) == 0)
-                setAnchors(control, getAnchors(control) | akRight);
+                setAnchors(control, getAnchors(control) | Anchor::Right);
         }
         if (binding->Node) {
             if (!relaid)
@@ -751,7 +751,7 @@ int TTagsEditor::LayoutRows()
             if (button->text() != QStringLiteral("Add")) {
                 button->setText(QStringLiteral("Delete"));
                 button->setGeometry(clientWidth - 72, rowTop + 16, 72, 20);
-                setAnchors(button, akTop | akRight);
+                setAnchors(button, Anchor::Top | Anchor::Right);
                 keepTextClearOf(button, binding->Linked);
             } else {
                 button->move(button->x(), top);
@@ -828,7 +828,7 @@ void TTagsEditor::DeleteClick(QWidget *sender)
 
 // ---- macro panel ----
 
-void TTagsEditor::buildMacroPanel()
+void TTagsEditor::BuildMacroPanel()
 {
     TWQFPasMacro *attached = itemPasMacro(m_item);
     TPascalMacro *macro = attached ? attached->Macro : nullptr;

@@ -64,7 +64,7 @@ public:
     QPointer<QWidget> Control;
     bool DblQuote = false;
     bool UseCData;
-    bool placed = true; // LayoutRows positions the control
+    bool m_placed = true; // LayoutRows positions the control
     // Only a "Delete" button's binding has them: the bindings of its entry's elements.
     std::vector<TControlBind *> Linked;
     // The element a "Delete" button removes when the entry has one wrapping it.
@@ -96,7 +96,7 @@ class CodeEditorStandIn : public QWidget {
 public:
     explicit CodeEditorStandIn(QWidget *parent = nullptr);
     // Makes the editor in this place and answers it; set by the panel.
-    std::function<QsciScintilla *()> onMaterialize;
+    std::function<QsciScintilla *()> m_onMaterialize;
     QsciScintilla *materialize();
 
 protected:
@@ -153,7 +153,7 @@ public:
     TComponentDescr *Descr() const { return m_descr; }
 
     // After every change the panel writes.
-    std::function<void(TTagsEditor *Sender)> OnChange;
+    std::function<void(TTagsEditor *sender)> OnChange;
 
     // The change handlers the panel connects to its controls, reachable for the window's own
     // controls too.
@@ -205,7 +205,7 @@ private:
     class WheelRoute;
     friend class WheelRoute;
 
-    void buildMacroPanel();
+    void BuildMacroPanel();
     // The rows of one entry of the values: its label and editors, and a "Delete" button for an
     // entry of a variable field.
     void appendEntryRows(const ValueEntry &entry);

@@ -273,13 +273,13 @@ void TGraphEditor::ShowItem(void *data)
 void TGraphEditor::MouseEvent(int x, int y, MouseEventKind kind, Qt::MouseButton button, Qt::KeyboardModifiers shift)
 {
     switch (kind) {
-    case mekDown:
+    case MouseEventKind::Down:
         mouseDown(x, y, button, shift);
         break;
-    case mekUp:
+    case MouseEventKind::Up:
         mouseUp(x, y, button, shift);
         break;
-    case mekMove:
+    case MouseEventKind::Move:
         mouseMove(x, y, shift);
         break;
     }

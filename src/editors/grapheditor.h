@@ -39,7 +39,7 @@ constexpr int colorBlue(Color c) { return int(c >> 16 & 0xFF); }
 constexpr Color clBlack = rgbToColor(0, 0, 0);
 constexpr Color clWhite = rgbToColor(255, 255, 255);
 
-enum BrushFill : uint8_t { bsSolid, bsClear };
+enum class BrushFill : uint8_t { Solid, Clear };
 
 // The drawing primitives the sources paint with. The window paints through a QPainter
 // implementation; tests record the calls. State (pen, brush, font, origin) stays set until
@@ -130,7 +130,7 @@ public:
     QString Caption;
 };
 
-enum MouseEventKind : uint8_t { mekDown = 0, mekUp = 1, mekMove = 2 };
+enum class MouseEventKind : uint8_t { Down = 0, Up = 1, Move = 2 };
 
 class TGraphEditor {
 public:
@@ -178,14 +178,14 @@ public:
     void Paint(DrawingSurface &canvas, bool toView);
 
     // Fired after selection changes made with the mouse only.
-    std::function<void(TGraphEditor *Sender)> OnSelectionChange;
+    std::function<void(TGraphEditor *sender)> OnSelectionChange;
 
     // The mouse state, read by the bindings and tests.
     Point DownPoint() const { return m_downPoint; }
     Point CurPoint() const { return m_curPoint; }
     void *DownData() const { return m_downData; }
     bool Moved() const { return m_moved; }
-    bool mouseIsDown() const { return m_mouseDown; }
+    bool MouseDown() const { return m_mouseDown; }
     bool AltLock() const { return m_altLock; }
     bool InUpdate() const { return m_inUpdate; }
 

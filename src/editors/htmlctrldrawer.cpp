@@ -35,7 +35,7 @@ void TDrawHMTLControl::Draw(const THTMLControl &control, DrawingSurface &canvas,
     const TDrawStyle &style = given ? *given : DefaultDrawStyle();
     const Rect r = MoveRectTo(control.Bounds(), x, y);
     canvas.setPenColor(rgbToColor(0, 0, 255));
-    canvas.setBrushStyle(bsClear);
+    canvas.setBrushStyle(BrushFill::Clear);
     canvas.rectangle(r);
     ApplyFont(canvas, style);
     const QString caption = control.GetPropertyValue(QStringLiteral("caption"));

@@ -80,7 +80,7 @@ void PainterCanvas::usePen()
 
 void PainterCanvas::useBrush()
 {
-    if (m_brushStyle == bsClear)
+    if (m_brushStyle == BrushFill::Clear)
         m_painter.setBrush(Qt::NoBrush);
     else
         m_painter.setBrush(toQColor(m_brushColor));
@@ -165,7 +165,7 @@ void PainterCanvas::rectangle(const Rect &r)
 
 void PainterCanvas::fillRect(const Rect &r)
 {
-    if (m_brushStyle == bsClear || r.isEmpty())
+    if (m_brushStyle == BrushFill::Clear || r.isEmpty())
         return;
     m_painter.fillRect(r.toQRect(), toQColor(m_brushColor));
 }
@@ -173,7 +173,7 @@ void PainterCanvas::fillRect(const Rect &r)
 void PainterCanvas::textOut(int x, int y, const QString &text)
 {
     const QFontMetrics &fm = metrics();
-    if (m_brushStyle == bsSolid)
+    if (m_brushStyle == BrushFill::Solid)
         m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), toQColor(m_brushColor));
     m_painter.setFont(m_font);
     m_painter.setPen(toQColor(m_fontColor));
@@ -251,7 +251,7 @@ void PainterCanvas::textRect(const Rect &r, const QString &text)
     int y = r.Top;
     for (const QString &line : lines) {
         const QRect box(r.Left, y, r.width(), fm.height());
-        if (m_brushStyle == bsSolid)
+        if (m_brushStyle == BrushFill::Solid)
             m_painter.fillRect(m_painter.boundingRect(box, boxTextFlags, line), toQColor(m_brushColor));
         m_painter.drawText(box, boxTextFlags, line);
         y += fm.height();
@@ -295,22 +295,22 @@ void TImage::paintEvent(QPaintEvent *)
 void TImage::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = pixelAt(event->position());
-    if (onMouseDown)
-        onMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (m_onMouseDown)
+        m_onMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = pixelAt(event->position());
-    if (onMouseUp)
-        onMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (m_onMouseUp)
+        m_onMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = pixelAt(event->position());
-    if (onMouseMove)
-        onMouseMove(this, event->modifiers(), p.x(), p.y());
+    if (m_onMouseMove)
+        m_onMouseMove(this, event->modifiers(), p.x(), p.y());
 }
 
 // ---- TContent ----
@@ -351,8 +351,8 @@ bool TContent::event(QEvent *event)
     case QEvent::WindowBlocked:
     case QEvent::WindowDeactivate:
     case QEvent::Hide:
-        if (onMouseLost)
-            onMouseLost();
+        if (m_onMouseLost)
+            m_onMouseLost();
         break;
     default:
         break;
@@ -391,32 +391,32 @@ void TContent::paintEvent(QPaintEvent *)
 
 void TContent::resizeEvent(QResizeEvent *)
 {
-    if (onResize)
-        onResize();
+    if (m_onResize)
+        m_onResize();
 }
 
 void TContent::mousePressEvent(QMouseEvent *event)
 {
-    if (onMouseDown)
-        onMouseDown(event);
+    if (m_onMouseDown)
+        m_onMouseDown(event);
 }
 
 void TContent::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (onMouseUp)
-        onMouseUp(event);
+    if (m_onMouseUp)
+        m_onMouseUp(event);
 }
 
 void TContent::mouseMoveEvent(QMouseEvent *event)
 {
-    if (onMouseMove)
-        onMouseMove(event);
+    if (m_onMouseMove)
+        m_onMouseMove(event);
 }
 
 void TContent::wheelEvent(QWheelEvent *event)
 {
-    if (onMouseWheel)
-        onMouseWheel(event);
+    if (m_onMouseWheel)
+        m_onMouseWheel(event);
     else
         event->ignore();
 }
@@ -453,12 +453,12 @@ void TImageGraphEditor::init(TImage *host, QScrollBar *hScrollBar, QScrollBar *v
         QObject::connect(bar, &QScrollBar::valueChanged, m_content, guarded([this] { ScrollBarChange(); }));
 
     m_content->OnPaint = [this](QPainter &painter) { ContentPaint(painter); };
-    m_content->onResize = [this] { ContentResize(); };
-    m_content->onMouseDown = [this](QMouseEvent *e) { ContentMouseDown(e); };
-    m_content->onMouseUp = [this](QMouseEvent *e) { ContentMouseUp(e); };
-    m_content->onMouseMove = [this](QMouseEvent *e) { ContentMouseMove(e); };
-    m_content->onMouseWheel = [this](QWheelEvent *e) { ContentMouseWheel(e); };
-    m_content->onMouseLost = [this] { contentMouseLost(); };
+    m_content->m_onResize = [this] { ContentResize(); };
+    m_content->m_onMouseDown = [this](QMouseEvent *e) { ContentMouseDown(e); };
+    m_content->m_onMouseUp = [this](QMouseEvent *e) { ContentMouseUp(e); };
+    m_content->m_onMouseMove = [this](QMouseEvent *e) { ContentMouseMove(e); };
+    m_content->m_onMouseWheel = [this](QWheelEvent *e) { ContentMouseWheel(e); };
+    m_content->m_onMouseLost = [this] { contentMouseLost(); };
 
     m_content->setVisible(!host->isHidden());
     ContentResize();
@@ -589,17 +589,17 @@ void TImageGraphEditor::ContentResize()
 void TImageGraphEditor::ContentMouseDown(QMouseEvent *event)
 {
     const QPoint p = pixelAt(event->position());
-    MouseEvent(p.x(), p.y(), mekDown, event->button(), event->modifiers());
-    if (m_host && m_host->onMouseDown)
-        m_host->onMouseDown(m_host, event->button(), event->modifiers(), p.x(), p.y());
+    MouseEvent(p.x(), p.y(), MouseEventKind::Down, event->button(), event->modifiers());
+    if (m_host && m_host->m_onMouseDown)
+        m_host->m_onMouseDown(m_host, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImageGraphEditor::ContentMouseUp(QMouseEvent *event)
 {
     const QPoint p = pixelAt(event->position());
-    MouseEvent(p.x(), p.y(), mekUp, event->button(), event->modifiers());
-    if (m_host && m_host->onMouseUp)
-        m_host->onMouseUp(m_host, event->button(), event->modifiers(), p.x(), p.y());
+    MouseEvent(p.x(), p.y(), MouseEventKind::Up, event->button(), event->modifiers());
+    if (m_host && m_host->m_onMouseUp)
+        m_host->m_onMouseUp(m_host, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImageGraphEditor::ContentMouseMove(QMouseEvent *event)
@@ -608,18 +608,18 @@ void TImageGraphEditor::ContentMouseMove(QMouseEvent *event)
     // The left button is up although no release came: it went to another window.
     if (!event->buttons().testFlag(Qt::LeftButton))
         contentMouseLost();
-    MouseEvent(p.x(), p.y(), mekMove, Qt::LeftButton, event->modifiers());
-    if (m_host && m_host->onMouseMove)
-        m_host->onMouseMove(m_host, event->modifiers(), p.x(), p.y());
+    MouseEvent(p.x(), p.y(), MouseEventKind::Move, Qt::LeftButton, event->modifiers());
+    if (m_host && m_host->m_onMouseMove)
+        m_host->m_onMouseMove(m_host, event->modifiers(), p.x(), p.y());
 }
 
 void TImageGraphEditor::contentMouseLost()
 {
-    if (!mouseIsDown())
+    if (!MouseDown())
         return;
     // Released as another button would be: the graph editor drops the drag unmoved.
     const Point p = GraphToClient(CurPoint().x, CurPoint().y);
-    MouseEvent(p.x, p.y, mekUp, Qt::NoButton, {});
+    MouseEvent(p.x, p.y, MouseEventKind::Up, Qt::NoButton, {});
 }
 
 void TImageGraphEditor::ContentMouseWheel(QWheelEvent *event)

@@ -63,7 +63,7 @@ private:
     Color m_penColor = clBlack;
     int m_penWidth = 1;
     Color m_brushColor = clWhite;
-    BrushFill m_brushStyle = bsSolid;
+    BrushFill m_brushStyle = BrushFill::Solid;
     QFont m_font;
     Color m_fontColor = clBlack;
     Point m_origin;
@@ -78,8 +78,8 @@ QStringList boxTextLines(const QString &text, const QFont &font, const QPaintDev
 
 // (Sender, button, shift, X, Y) and (Sender, shift, X, Y), as the window's handlers take them.
 using MouseHandler =
-    std::function<void(QObject *Sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)>;
-using MouseMoveHandler = std::function<void(QObject *Sender, Qt::KeyboardModifiers shift, int X, int Y)>;
+    std::function<void(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+using MouseMoveHandler = std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y)>;
 
 // The image control a form places where a diagram goes; it shows its picture.
 class TImage : public QWidget {
@@ -90,9 +90,9 @@ public:
     const QImage &picture() const { return m_picture; }
     void setPicture(const QImage &picture);
 
-    MouseHandler onMouseDown;
-    MouseHandler onMouseUp;
-    MouseMoveHandler onMouseMove;
+    MouseHandler m_onMouseDown;
+    MouseHandler m_onMouseUp;
+    MouseMoveHandler m_onMouseMove;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -105,7 +105,7 @@ private:
 };
 
 // The overlay: a white control that stays over the widget it follows and hands its paint,
-// resize, mouse and wheel events to its handlers. onMouseLost tells that a pressed button's
+// resize, mouse and wheel events to its handlers. m_onMouseLost tells that a pressed button's
 // release may never come here: a modal dialog blocked the window, the window was
 // deactivated, or the overlay was hidden.
 class TContent : public QWidget {
@@ -116,12 +116,12 @@ public:
     void follow(QWidget *other);
 
     std::function<void(QPainter &)> OnPaint;
-    std::function<void()> onResize;
-    std::function<void(QMouseEvent *)> onMouseDown;
-    std::function<void(QMouseEvent *)> onMouseUp;
-    std::function<void(QMouseEvent *)> onMouseMove;
-    std::function<void(QWheelEvent *)> onMouseWheel;
-    std::function<void()> onMouseLost;
+    std::function<void()> m_onResize;
+    std::function<void(QMouseEvent *)> m_onMouseDown;
+    std::function<void(QMouseEvent *)> m_onMouseUp;
+    std::function<void(QMouseEvent *)> m_onMouseMove;
+    std::function<void(QWheelEvent *)> m_onMouseWheel;
+    std::function<void()> m_onMouseLost;
 
 protected:
     bool event(QEvent *event) override;

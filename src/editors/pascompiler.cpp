@@ -23,7 +23,7 @@ int takeNumber(const QString &text, qsizetype &pos)
 void appendSources(const QString &dir, const QString &mask, bool fragments, UnitFileList &list)
 {
     QStringList names;
-    ListFolder(dir, mask, platform::faAnyFile, &names);
+    ListFolder(dir, mask, qToUnderlying(platform::FileAttr::AnyFile), &names);
     const QString folder = platform::withTrailingSlash(dir);
     for (const QString &name : names) {
         const QString lower = lowerCaseAscii(name);

@@ -71,7 +71,7 @@ void drawShape(DrawingSurface &canvas, const ArrowShape &shape)
     canvas.setPenWidth(shape.penWidth);
     canvas.polyline({shape.line.begin(), shape.line.end()});
     canvas.setPenWidth(oldWidth);
-    canvas.setBrushStyle(bsSolid);
+    canvas.setBrushStyle(BrushFill::Solid);
     canvas.polygon({shape.head.begin(), shape.head.end()});
 }
 
@@ -97,13 +97,13 @@ ArrowShape shapeBetween(const LinkBox &source, const LinkBox &target, double zoo
                       zoom);
 }
 
-uint8_t columnOf(const LinkBox &item, const LinkBox &target)
+DstColumn columnOf(const LinkBox &item, const LinkBox &target)
 {
     if (int64_t(target.x) - item.x > 8)
-        return dcRight;
+        return DstColumn::Right;
     if (int64_t(item.x) - target.x > 8)
-        return dcLeft;
-    return dcBelow;
+        return DstColumn::Left;
+    return DstColumn::Below;
 }
 } // namespace
 
@@ -142,7 +142,7 @@ void drawBoxLinks(DrawingSurface *canvas, const LinkBox *item, const QStringList
         if (rectsMeet(shape.bounds(), visibleArea))
             drawShapeIn(*canvas, shape, colour);
         const bool outOfSight = !PointInRect(v, target->x, target->y);
-        if (mode == damAlways || (mode == damOutOfSight && outOfSight))
+        if (mode == TDstArrowMode::Always || (mode == TDstArrowMode::OutOfSight && outOfSight))
             labels.push_back({target->name, columnOf(*item, *target), colour});
     }
     if (labels.empty())
@@ -159,12 +159,12 @@ void drawBoxLinks(DrawingSurface *canvas, const LinkBox *item, const QStringList
     const int leftEnd = scaled(int64_t(item->x) + 12, z);
     const int rightStart = scaled(int64_t(item->x) + 20, z);
     int y = top;
-    for (uint8_t column : {dcLeft, dcRight, dcBelow}) {
+    for (DstColumn column : {DstColumn::Left, DstColumn::Right, DstColumn::Below}) {
         // Right-hand labels start level with the left-hand ones; those below continue under them.
-        if (column == dcRight)
+        if (column == DstColumn::Right)
             y = top;
         const bool columnAside =
-            column == dcLeft ? int64_t(leftEnd) + 4 < visibleArea.Left : rightStart > visibleArea.Right;
+            column == DstColumn::Left ? int64_t(leftEnd) + 4 < visibleArea.Left : rightStart > visibleArea.Right;
         for (const TDstLabel &label : labels) {
             if (label.column != column)
                 continue;
@@ -176,7 +176,7 @@ void drawBoxLinks(DrawingSurface *canvas, const LinkBox *item, const QStringList
                 continue;
             }
             const Point extent = canvas->textExtent(label.name);
-            const int x = column == dcLeft ? clampedSub(leftEnd, extent.x) : rightStart;
+            const int x = column == DstColumn::Left ? clampedSub(leftEnd, extent.x) : rightStart;
             const Rect frame = Rect::fromSize(x, y, clampedAdd(extent.x, 4), extent.y);
             if (rectsMeet(frame, visibleArea)) {
                 canvas->setFontColor(label.colour);

@@ -14,14 +14,14 @@
 #include <vector>
 
 // When the labels naming exit targets are drawn.
-enum TDstArrowMode : uint8_t { damNever = 0, damOutOfSight = 1, damAlways = 2 };
+enum class TDstArrowMode : uint8_t { Never = 0, OutOfSight = 1, Always = 2 };
 
 // Where a label stands: left of the source box, right of it, or below.
-enum DstColumn : uint8_t { dcLeft = 0, dcRight = 1, dcBelow = 2 };
+enum class DstColumn : uint8_t { Left = 0, Right = 1, Below = 2 };
 
 struct TDstLabel {
     QString name;
-    uint8_t column = dcBelow;
+    DstColumn column = DstColumn::Below;
     Color colour = 0;
 };
 
@@ -57,7 +57,7 @@ struct LinkBox {
     int y = 0;
 };
 // The component of a name, as the section's list answers it; none for no such component.
-using FindLinkBox = std::function<std::optional<LinkBox>(const QString &Name)>;
+using FindLinkBox = std::function<std::optional<LinkBox>(const QString &name)>;
 
 // Nothing when either box is missing. Pen and brush take colour for the arrow and are
 // restored afterwards.

@@ -102,7 +102,7 @@ TCmtDrag *TWQFEditorSource::HandleOf(const TCommentRect *note) const
 
 TCommentRect *TWQFEditorSource::CommentOf(const void *data) const
 {
-    if (kindOf(data) != dikHandle)
+    if (kindOf(data) != DiagramItemKind::Handle)
         return nullptr;
     return static_cast<const TCmtDrag *>(data)->Comment;
 }
@@ -110,10 +110,10 @@ TCommentRect *TWQFEditorSource::CommentOf(const void *data) const
 DiagramItemKind TWQFEditorSource::kindOf(const void *data) const
 {
     if (!data)
-        return dikNone;
+        return DiagramItemKind::None;
     if (m_componentIndex.contains(data))
-        return dikComponent;
-    return m_noteKinds.value(data, dikNone);
+        return DiagramItemKind::Component;
+    return m_noteKinds.value(data, DiagramItemKind::None);
 }
 
 TWQFItem *TWQFEditorSource::componentOf(const void *data) const
@@ -124,7 +124,7 @@ TWQFItem *TWQFEditorSource::componentOf(const void *data) const
 
 TCommentRect *TWQFEditorSource::noteOf(const void *data) const
 {
-    return kindOf(data) == dikNote ? static_cast<TCommentRect *>(const_cast<void *>(data)) : nullptr;
+    return kindOf(data) == DiagramItemKind::Note ? static_cast<TCommentRect *>(const_cast<void *>(data)) : nullptr;
 }
 
 int TWQFEditorSource::componentIndex(const void *data) const { return data ? m_componentIndex.value(data, -1) : -1; }
@@ -192,8 +192,8 @@ void TWQFEditorSource::updateHandles()
         auto kept = std::find_if(previous.begin(), previous.end(),
                                  [&](const auto &h) { return h && h->Comment == note.get(); });
         m_handles.push_back(kept != previous.end() ? std::move(*kept) : std::make_unique<TCmtDrag>(note.get()));
-        m_noteKinds.insert(note.get(), dikNote);
-        m_noteKinds.insert(m_handles.back().get(), dikHandle);
+        m_noteKinds.insert(note.get(), DiagramItemKind::Note);
+        m_noteKinds.insert(m_handles.back().get(), DiagramItemKind::Handle);
     }
 }
 
@@ -213,24 +213,24 @@ void TWQFEditorSource::GetItems(DataList &list)
 void TWQFEditorSource::GetItemInfo(void *data, Rect &r, bool &groupable, QString &caption)
 {
     switch (kindOf(data)) {
-    case dikComponent: {
+    case DiagramItemKind::Component: {
         const Drawn &drawn = m_drawn[size_t(componentIndex(data))];
         r = Rect::fromSize(drawn.box.x, drawn.box.y, boxWidth, boxHeight);
         caption = drawn.box.name;
         break;
     }
-    case dikNote: {
+    case DiagramItemKind::Note: {
         // Only the title bar can be hit and selected.
         const Rect &note = static_cast<TCommentRect *>(data)->Rect;
         const int bar = clampedAdd(note.Top, noteBarHeight);
         r = Rect(note.Left, note.Top, note.Right, note.Bottom < note.Top ? bar : std::min(note.Bottom, bar));
         break;
     }
-    case dikHandle:
+    case DiagramItemKind::Handle:
         r = static_cast<TCmtDrag *>(data)->GetRect();
         groupable = false;
         break;
-    case dikNone:
+    case DiagramItemKind::None:
         return;
     }
     r = ScaleRect(r, m_zoom);
@@ -241,7 +241,7 @@ void TWQFEditorSource::MoveItem(void *data, int dx, int dy)
     const int modelDx = unzoomed(dx, m_zoom);
     const int modelDy = unzoomed(dy, m_zoom);
     switch (kindOf(data)) {
-    case dikComponent: {
+    case DiagramItemKind::Component: {
         Drawn &drawn = m_drawn[size_t(componentIndex(data))];
         TWQFItem &item = *drawn.item;
         const int x = snap(item.GetX(), modelDx, gridX);
@@ -253,12 +253,12 @@ void TWQFEditorSource::MoveItem(void *data, int dx, int dy)
         m_paintPos[size_t(componentIndex(data))] = {x, y};
         break;
     }
-    case dikNote: {
+    case DiagramItemKind::Note: {
         Rect &r = static_cast<TCommentRect *>(data)->Rect;
         r = keptInDiagram(r.offset(modelDx, modelDy));
         break;
     }
-    case dikHandle: {
+    case DiagramItemKind::Handle: {
         TCommentRect *note = static_cast<TCmtDrag *>(data)->Comment;
         if (!note)
             break;
@@ -276,7 +276,7 @@ void TWQFEditorSource::MoveItem(void *data, int dx, int dy)
         r = keptInDiagram(r);
         break;
     }
-    case dikNone:
+    case DiagramItemKind::None:
         break;
     }
     if (Editor)
@@ -329,7 +329,7 @@ void TWQFEditorSource::shiftDragged(const TGraphPaintInfo &info)
     }
 }
 
-void TWQFEditorSource::paintComments(DrawingSurface &canvas, const Rect &visible, const TGraphPaintInfo &info)
+void TWQFEditorSource::PaintComments(DrawingSurface &canvas, const Rect &visible, const TGraphPaintInfo &info)
 {
     if (!m_comments)
         return;
@@ -352,7 +352,7 @@ void TWQFEditorSource::paintComments(DrawingSurface &canvas, const Rect &visible
 void TWQFEditorSource::PaintBackground(DrawingSurface &canvas, int offsetX, int offsetY, const TGraphPaintInfo &info)
 {
     const Point size = paintSize(info);
-    canvas.setBrushStyle(bsSolid);
+    canvas.setBrushStyle(BrushFill::Solid);
     canvas.setBrushColor(clWhite);
     canvas.fillRect(Rect(0, 0, size.x, size.y));
     if (VertSplit >= 0) {
@@ -361,7 +361,7 @@ void TWQFEditorSource::PaintBackground(DrawingSurface &canvas, int offsetX, int 
         canvas.setBrushColor(clWhite);
     }
     canvas.setOrigin(-offsetX, -offsetY);
-    canvas.setBrushStyle(bsClear);
+    canvas.setBrushStyle(BrushFill::Clear);
     canvas.setPenColor(clBlack);
     canvas.setPenWidth(1);
     canvas.setFontName(diagramFont());
@@ -369,7 +369,7 @@ void TWQFEditorSource::PaintBackground(DrawingSurface &canvas, int offsetX, int 
     canvas.setFontColor(clBlack);
 
     const Rect visible = paintArea(offsetX, offsetY, info);
-    paintComments(canvas, visible, info);
+    PaintComments(canvas, visible, info);
 
     // The arrows follow the dragged components through the positions drawn in this paint;
     // the page itself is never touched by painting.
@@ -392,25 +392,25 @@ void TWQFEditorSource::PaintItem(DrawingSurface &canvas, void *data, int x, int 
                                  const TGraphPaintInfo &info)
 {
     switch (kindOf(data)) {
-    case dikNote: {
+    case DiagramItemKind::Note: {
         auto *note = static_cast<TCommentRect *>(data);
         if (info.Dragging && (selected || isSelected(HandleOf(note))))
             DrawComment(canvas, note, x, y, selected, info);
         break;
     }
-    case dikHandle: {
+    case DiagramItemKind::Handle: {
         auto *handle = static_cast<TCmtDrag *>(data);
         const Rect shown = ScaleRect(handle->GetRect(), m_zoom);
         Rect r = Rect::fromSize(x, y, shown.width(), shown.height());
         if (info.Dragging && (selected || isSelected(handle->Comment)))
             r = r.offset(info.DX, info.DY);
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(clWhite);
         canvas.setPenColor(clBlack);
         canvas.rectangle(r);
         break;
     }
-    case dikComponent: {
+    case DiagramItemKind::Component: {
         const Drawn &drawn = m_drawn[size_t(componentIndex(data))];
         const QImage *picture = GetImage(drawn.item, drawn.type);
         if (selected && info.Dragging) {
@@ -423,10 +423,10 @@ void TWQFEditorSource::PaintItem(DrawingSurface &canvas, void *data, int x, int 
                 Rect::fromSize(x, y, scaled(picture->width(), m_zoom), scaled(picture->height(), m_zoom)), *picture);
         } else {
             // The plain box keeps its size at every zoom; its frame and hit area scale.
-            canvas.setBrushStyle(bsSolid);
+            canvas.setBrushStyle(BrushFill::Solid);
             canvas.setBrushColor(clPlainBox);
             canvas.rectangle(Rect::fromSize(x, y, 32, 32));
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             const int fontSize = canvas.fontSize();
             canvas.setFontSize(6);
             canvas.setFontColor(clBlack);
@@ -435,13 +435,13 @@ void TWQFEditorSource::PaintItem(DrawingSurface &canvas, void *data, int x, int 
         }
         if (selected) {
             const int margin = scaled(2, m_zoom);
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             canvas.rectangle(
                 Rect::fromSize(clampedSub(x, margin), clampedSub(y, margin), scaled(36, m_zoom), scaled(36, m_zoom)));
         }
         break;
     }
-    case dikNone:
+    case DiagramItemKind::None:
         break;
     }
 }
@@ -449,7 +449,7 @@ void TWQFEditorSource::PaintItem(DrawingSurface &canvas, void *data, int x, int 
 void TWQFEditorSource::PaintOverlay(DrawingSurface &canvas, int offsetX, int offsetY, const TGraphPaintInfo &info)
 {
     canvas.setOrigin(-offsetX, -offsetY);
-    canvas.setBrushStyle(bsClear);
+    canvas.setBrushStyle(BrushFill::Clear);
     canvas.setFontName(diagramFont());
     canvas.setFontSize(10);
     canvas.setFontColor(clBlack);
@@ -470,7 +470,7 @@ void TWQFEditorSource::PaintOverlay(DrawingSurface &canvas, int offsetX, int off
     canvas.setOrigin(0, 0);
     if (info.ShowRubberBand) {
         canvas.setPenColor(clBlack);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         canvas.rectangle(info.RubberBand);
     }
     unshift();
@@ -500,11 +500,11 @@ void TWQFEditorSource::DrawComment(DrawingSurface &canvas, TCommentRect *note, i
     bar.Bottom = r.Bottom < r.Top ? barBottom : std::min(r.Bottom, barBottom);
     canvas.setPenColor(clBlack);
     canvas.setBrushColor(selected ? clSelectedNoteBar : clNoteBar);
-    canvas.setBrushStyle(bsSolid);
+    canvas.setBrushStyle(BrushFill::Solid);
     canvas.rectangle(bar);
 
     r.Bottom = clampedAdd(r.Top, resizing ? clampedAdd(height, info.DY) : height);
-    canvas.setBrushStyle(bsClear);
+    canvas.setBrushStyle(BrushFill::Clear);
     canvas.rectangle(r);
 
     canvas.setFontColor(clBlack);
@@ -548,20 +548,20 @@ void TPanelChanger::SelectionChanged()
     if (selected.size() == 1 && source) {
         void *data = selected.front();
         switch (source->kindOf(data)) {
-        case dikComponent:
+        case DiagramItemKind::Component:
             if (TWQFItem *item = source->componentOf(data)) {
                 m_tagsEditor->BuildPropertyPanel(item, m_panel, FindComponentDescr(item->GetType()));
                 return;
             }
             break;
-        case dikNote:
+        case DiagramItemKind::Note:
             // Emptied first: a selection set from code may go from a component straight to a note.
             m_tagsEditor->Clear();
             m_tagsEditor->BuildNotesPanel(source->noteOf(data), m_panel);
             return;
-        case dikHandle:
+        case DiagramItemKind::Handle:
             return;
-        case dikNone:
+        case DiagramItemKind::None:
             break;
         }
     }

@@ -28,11 +28,11 @@ public:
 };
 
 // What a data pointer of the diagram stands for.
-enum DiagramItemKind : uint8_t { dikNone, dikComponent, dikNote, dikHandle };
+enum class DiagramItemKind : uint8_t { None, Component, Note, Handle };
 
 // A component's picture for its type, or none for the drawn box. The pictures stay the
 // answerer's and must outlive the paint.
-using GetImageEvent = std::function<const QImage *(TWQFItem *Item, const QString &Kind)>;
+using GetImageEvent = std::function<const QImage *(TWQFItem *item, const QString &kind)>;
 
 constexpr Color clMarginLine = rgbToColor(128, 128, 128);
 constexpr Color clPlainBox = rgbToColor(166, 202, 240);
@@ -62,7 +62,7 @@ public:
     TGraphEditor *Editor = nullptr;
     // x of the margin line in view pixels, not scaled; -1 for none.
     int VertSplit = -1;
-    TDstArrowMode DstArrow = damNever;
+    TDstArrowMode DstArrow = TDstArrowMode::Never;
     GetImageEvent OnGetImage;
 
     const QImage *GetImage(TWQFItem *item, const QString &kind) const;
@@ -116,7 +116,7 @@ private:
     // The size painted: the view's or the whole graph's; none known without an editor.
     Point paintSize(const TGraphPaintInfo &info) const;
     Rect paintArea(int offsetX, int offsetY, const TGraphPaintInfo &info) const;
-    void paintComments(DrawingSurface &canvas, const Rect &visible, const TGraphPaintInfo &info);
+    void PaintComments(DrawingSurface &canvas, const Rect &visible, const TGraphPaintInfo &info);
     // The positions drawn in this paint: the stored ones, the dragged components shifted.
     void shiftDragged(const TGraphPaintInfo &info);
     void unshift();
@@ -148,7 +148,7 @@ public:
     TScrolledTagsEditor *TagsEditor() const { return m_tagsEditor.get(); }
 
     // After every edit in the panel, once the diagram has been repainted.
-    std::function<void(TTagsEditor *Sender)> OnChange;
+    std::function<void(TTagsEditor *sender)> OnChange;
 
     void SelectionChanged() override;
     // Also inside a batch the panel is emptied at once: its rows may name items that go.

@@ -58,7 +58,7 @@ void ListFolder(const QString &dir, const QString &mask, unsigned attr, QStringL
     if (!list)
         return;
     const QString folder = platform::withTrailingSlash(dir);
-    list->append(platform::listFolderEntries(folder, mask, attr));
+    list->append(platform::listFolderEntries(folder, mask, platform::FileAttrs::fromInt(attr)));
 }
 
 QByteArray LoadFileToString(const QString &fileName)

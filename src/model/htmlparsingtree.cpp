@@ -256,16 +256,16 @@ void TMLTree::SlabStore::FreeSlab::operator()(void *slab) const { std::free(slab
 void TMLTree::SlabStore::grow(uint32_t count)
 {
     constexpr size_t hugePage = size_t(2) << 20;
-    const size_t chunkBytes = m_entrySize << chunkBits;
+    const size_t chunkBytes = m_entrySize << m_chunkBits;
     const size_t largest = std::max<size_t>(1, 2 * hugePage / chunkBytes);
     const size_t grown = std::min<size_t>(size_t(1) << std::min<size_t>(m_slabs.size(), 16), largest);
     const size_t missing = size_t(m_size) + count - m_end;
-    const size_t chunks = std::max<size_t>(grown, (missing + chunkMask) >> chunkBits);
+    const size_t chunks = std::max<size_t>(grown, (missing + m_chunkMask) >> m_chunkBits);
     size_t bytes = chunks * chunkBytes;
     const bool large = bytes >= hugePage;
     if (large)
         bytes = (bytes + hugePage - 1) / hugePage * hugePage; // aligned_alloc takes whole alignments
-    if (uint64_t(m_end) + (uint64_t(chunks) << chunkBits) > UINT32_MAX)
+    if (uint64_t(m_end) + (uint64_t(chunks) << m_chunkBits) > UINT32_MAX)
         throw std::bad_alloc();
     void *slab = std::aligned_alloc(large ? hugePage : alignof(std::max_align_t), bytes);
     if (!slab)
@@ -277,7 +277,7 @@ void TMLTree::SlabStore::grow(uint32_t count)
 #endif
     for (size_t i = 0; i < chunks; ++i)
         m_chunks.push_back(static_cast<char *>(slab) + i * chunkBytes);
-    m_end = uint32_t(m_chunks.size() << chunkBits);
+    m_end = uint32_t(m_chunks.size() << m_chunkBits);
 }
 
 void TMLTree::SlabStore::clear()

@@ -151,8 +151,8 @@ private:
         void clear();
 
     protected:
-        static constexpr int chunkBits = 12;
-        static constexpr uint32_t chunkMask = (uint32_t(1) << chunkBits) - 1;
+        static constexpr int m_chunkBits = 12;
+        static constexpr uint32_t m_chunkMask = (uint32_t(1) << m_chunkBits) - 1;
         explicit SlabStore(size_t entrySize) : m_entrySize(entrySize) {}
         // Adds a slab, so that count entries from m_size on have room.
         void grow(uint32_t count);
@@ -169,7 +169,7 @@ private:
     template <class T> class Slabs : public SlabStore {
     public:
         Slabs() : SlabStore(sizeof(T)) {}
-        T *at(uint32_t i) const { return static_cast<T *>(m_chunks[i >> chunkBits]) + (i & chunkMask); }
+        T *at(uint32_t i) const { return static_cast<T *>(m_chunks[i >> m_chunkBits]) + (i & m_chunkMask); }
         // The index of the first of count new entries.
         uint32_t append(uint32_t count)
         {

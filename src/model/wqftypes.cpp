@@ -17,11 +17,11 @@
 WriterFlags writerFlagsFromOptions(PageOptions options)
 {
     WriterFlags flags;
-    if (options & poWhitespace)
+    if (options & PageOption::Whitespace)
         flags |= wfNoIndent;
-    if (options & poForceHeader)
+    if (options & PageOption::ForceHeader)
         flags |= wfForceHeader;
-    if (options & poClearEol)
+    if (options & PageOption::ClearEol)
         flags |= wfNoFinalEol;
     return flags;
 }
@@ -402,7 +402,7 @@ bool TWQFFile::load(const std::function<std::unique_ptr<XmlDocument>(bool whites
     m_html = m_function = nullptr;
     bool missingRoot = false;
     const bool loaded = captureError([&] {
-        replaceDocument(read(options & poWhitespace));
+        replaceDocument(read(options & PageOption::Whitespace));
         XmlElement *root = nullptr;
         for (const auto &child : m_doc->childNodes())
             if (child->isElement() && child->name() == u"wqf") {

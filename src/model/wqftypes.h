@@ -20,10 +20,10 @@ class TWQFSection;
 
 // Options of load and save; bits 1 and 2 swap places in the writer's flags, so the two are
 // distinct types and this is the one way from the first to the second.
-enum PageOption : uint8_t {
-    poWhitespace = 1, // keep whitespace-only text; write without indentation
-    poForceHeader = 2, // always write the declaration
-    poClearEol = 4, // no line break after the document
+enum class PageOption : uint8_t {
+    Whitespace = 1, // keep whitespace-only text; write without indentation
+    ForceHeader = 2, // always write the declaration
+    ClearEol = 4, // no line break after the document
 };
 Q_DECLARE_FLAGS(PageOptions, PageOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PageOptions)

@@ -34,16 +34,16 @@ bool MatchesMask(QStringView name, QStringView mask)
     return j == m.size();
 }
 
-QStringList listFolderEntries(const QString &dir, const QString &mask, unsigned attr)
+QStringList listFolderEntries(const QString &dir, const QString &mask, FileAttrs attr)
 {
     const QFileInfoList entries =
         QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     QStringList names;
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (entry.isDir() && !(attr & faDirectory))
+        if (entry.isDir() && !(attr & FileAttr::Directory))
             continue;
-        if (name.startsWith(u'.') && !(attr & faHidden))
+        if (name.startsWith(u'.') && !(attr & FileAttr::Hidden))
             continue;
         if (MatchesMask(name, mask))
             names.append(name);

@@ -1,22 +1,25 @@
 #pragma once
 // Folder listings as the original platform gives them: sorted by name without case, masks
 // matched without case.
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
 
 // Entry kinds a folder search selects. Plain files are always selected; folders only with
-// faDirectory, hidden entries (names starting with '.') only with faHidden.
-enum FileAttr : unsigned {
-    faReadOnly = 0x01,
-    faHidden = 0x02,
-    faSysFile = 0x04,
-    faVolumeId = 0x08,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faAnyFile = 0x3F,
+// FileAttr::Directory, hidden entries (names starting with '.') only with FileAttr::Hidden.
+enum class FileAttr : unsigned {
+    ReadOnly = 0x01,
+    Hidden = 0x02,
+    SysFile = 0x04,
+    VolumeId = 0x08,
+    Directory = 0x10,
+    Archive = 0x20,
+    AnyFile = 0x3F,
 };
+Q_DECLARE_FLAGS(FileAttrs, FileAttr)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FileAttrs)
 
 // '*' stands for any run of characters, '?' for one; everything else, '[' included, is
 // literal and compared without case.
@@ -24,6 +27,6 @@ bool MatchesMask(QStringView name, QStringView mask);
 
 // The names (without folder) of the entries of dir that match mask and attr, never "." or
 // "..", sorted by name without case. A missing folder gives none.
-QStringList listFolderEntries(const QString &dir, const QString &mask, unsigned attr);
+QStringList listFolderEntries(const QString &dir, const QString &mask, FileAttrs attr);
 
 } // namespace platform

@@ -9,13 +9,13 @@ namespace platform {
 TShiftState shiftStateFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState s;
-    s.setFlag(ssShift, modifiers.testFlag(Qt::ShiftModifier));
-    s.setFlag(ssAlt, modifiers.testFlag(Qt::AltModifier));
-    s.setFlag(ssCtrl, modifiers.testFlag(Qt::ControlModifier));
-    s.setFlag(ssMeta, modifiers.testFlag(Qt::MetaModifier));
-    s.setFlag(ssLeft, buttons.testFlag(Qt::LeftButton));
-    s.setFlag(ssRight, buttons.testFlag(Qt::RightButton));
-    s.setFlag(ssMiddle, buttons.testFlag(Qt::MiddleButton));
+    s.setFlag(ShiftStateFlag::Shift, modifiers.testFlag(Qt::ShiftModifier));
+    s.setFlag(ShiftStateFlag::Alt, modifiers.testFlag(Qt::AltModifier));
+    s.setFlag(ShiftStateFlag::Ctrl, modifiers.testFlag(Qt::ControlModifier));
+    s.setFlag(ShiftStateFlag::Meta, modifiers.testFlag(Qt::MetaModifier));
+    s.setFlag(ShiftStateFlag::Left, buttons.testFlag(Qt::LeftButton));
+    s.setFlag(ShiftStateFlag::Right, buttons.testFlag(Qt::RightButton));
+    s.setFlag(ShiftStateFlag::Middle, buttons.testFlag(Qt::MiddleButton));
     return s;
 }
 

@@ -8,14 +8,14 @@
 class QKeyEvent;
 
 // The modifier and mouse-button states a key or mouse event carries.
-enum ShiftStateFlag : uint16_t {
-    ssShift = 0x01,
-    ssAlt = 0x02,
-    ssCtrl = 0x04,
-    ssLeft = 0x08,
-    ssRight = 0x10,
-    ssMiddle = 0x20,
-    ssMeta = 0x40,
+enum class ShiftStateFlag : uint16_t {
+    Shift = 0x01,
+    Alt = 0x02,
+    Ctrl = 0x04,
+    Left = 0x08,
+    Right = 0x10,
+    Middle = 0x20,
+    Meta = 0x40,
 };
 Q_DECLARE_FLAGS(TShiftState, ShiftStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)

@@ -10,15 +10,15 @@ class QWidget;
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
-enum PromptButton : unsigned {
-    pbNone = 0,
-    pbOK = 0x01,
-    pbCancel = 0x02,
-    pbYes = 0x04,
-    pbNo = 0x08,
-    pbAbort = 0x10,
-    pbRetry = 0x20,
-    pbIgnore = 0x40,
+enum class PromptButton : unsigned {
+    None = 0,
+    Ok = 0x01,
+    Cancel = 0x02,
+    Yes = 0x04,
+    No = 0x08,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
 };
 Q_DECLARE_FLAGS(PromptButtons, PromptButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PromptButtons)
@@ -28,9 +28,9 @@ struct Prompt {
     QString caption;
     QString text;
     PromptIcon icon = PromptIcon::None;
-    PromptButtons buttons = pbOK;
-    // The button Enter presses; pbNone: the first of buttons in the order above.
-    PromptButton defaultButton = pbNone;
+    PromptButtons buttons = PromptButton::Ok;
+    // The button Enter presses; PromptButton::None: the first of buttons in the order above.
+    PromptButton defaultButton = PromptButton::None;
 };
 
 struct FileDialogOptions {
@@ -46,7 +46,7 @@ struct FileDialogOptions {
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // The button the user chose; pbCancel (or the last button) when the box was closed.
+    // The button the user chose; PromptButton::Cancel (or the last button) when the box was closed.
     virtual PromptButton ask(QWidget *parent, const Prompt &prompt) = 0;
     // The chosen file's path, empty when cancelled.
     virtual QString openFileName(QWidget *parent, const FileDialogOptions &options) = 0;

@@ -212,15 +212,15 @@ void DiagramCommands::deleteSelected(TGraphEditor *editor)
 
     DataList selected;
     editor->GetSelected(&selected);
-    std::erase_if(selected, [source](void *data) { return source->kindOf(data) == dikHandle; });
+    std::erase_if(selected, [source](void *data) { return source->kindOf(data) == DiagramItemKind::Handle; });
     if (selected.empty())
         return;
 
     Prompt question;
     question.caption = QStringLiteral("Delete");
     question.text = QStringLiteral("Delete selected %1 item(s)?").arg(selected.size());
-    question.buttons = pbYes | pbNo;
-    if (page.ask(question) == pbYes) {
+    question.buttons = PromptButton::Yes | PromptButton::No;
+    if (page.ask(question) == PromptButton::Yes) {
         // What each entry is, read before the listing changes.
         std::vector<TWQFItem *> components;
         QSet<const TCommentRect *> notes;
@@ -253,7 +253,7 @@ namespace {
 // that every save without "Preserve XML whitespaces" would fail.
 QString nestingError(const TWQFFile &page, const XmlNode *first)
 {
-    if (OpenPage::optionsFromSettings().testFlag(poWhitespace))
+    if (OpenPage::optionsFromSettings().testFlag(PageOption::Whitespace))
         return {};
     IndentationCost cost = measureIndentation(*page.Doc());
     for (const XmlNode *node = first; node; node = node->nextSibling())

@@ -47,10 +47,10 @@ public:
     void MoveItem(void *data, int dx, int dy) override
     {
         TWQFEditorSource::MoveItem(data, dx, dy);
-        if (onMoved)
-            onMoved();
+        if (m_onMoved)
+            m_onMoved();
     }
-    std::function<void()> onMoved;
+    std::function<void()> m_onMoved;
 };
 
 // The rows of a variable entry put its name edit and type drop-down side by side, 100 pixels
@@ -75,7 +75,7 @@ DiagramTab::DiagramTab(int index, QWidget *parent) : QWidget(parent), m_section(
     m_horzScroll = named(new QScrollBar(Qt::Horizontal, m_diagramPanel), names.horzScroll);
     m_vertScroll = named(new QScrollBar(Qt::Vertical, m_diagramPanel), names.vertScroll);
     layoutDiagramPlace(m_diagramPanel, m_image, m_horzScroll, m_vertScroll);
-    m_image->onMouseUp = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+    m_image->m_onMouseUp = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
         emit imageReleased(button, modifiers, x, y);
     };
 
@@ -126,7 +126,7 @@ void DiagramTab::build(TWQFSection *sectionOfPage, CommentRectList *notes, const
         made->OnGetImage = settings.getImage;
         made->VertSplit = settings.vertSplit;
         made->DstArrow = settings.dstArrow;
-        made->onMoved = [this] { emit changed(); };
+        made->m_onMoved = [this] { emit changed(); };
         TWQFEditorSource *raw = made.get();
         m_editor =
             std::make_unique<TPanelChanger>(m_propertyRows, m_image, m_horzScroll, m_vertScroll, std::move(made));
@@ -208,8 +208,8 @@ TDstArrowMode ParseArrowMode(const QString &text)
 {
     const QString mode = upperCaseAscii(text);
     if (mode == u"NEVER")
-        return damNever;
+        return TDstArrowMode::Never;
     if (mode == u"ALWAYS")
-        return damAlways;
-    return damOutOfSight;
+        return TDstArrowMode::Always;
+    return TDstArrowMode::OutOfSight;
 }

@@ -33,7 +33,7 @@ struct DiagramSettings {
     // The screen's dots per inch, which scale the diagram's size.
     double screenDpi = 96.0;
     int vertSplit = -1;
-    TDstArrowMode dstArrow = damOutOfSight;
+    TDstArrowMode dstArrow = TDstArrowMode::OutOfSight;
     std::function<const QImage *(TWQFItem *, const QString &)> getImage;
 };
 

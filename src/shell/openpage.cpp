@@ -38,7 +38,7 @@ Prompt changedQuestion(const QString &fileName, const QString &question)
     prompt.caption = QStringLiteral("Changed");
     prompt.text = u'"' + fileName + QStringLiteral("\" has been changed by another program. \r\n") + question;
     prompt.icon = PromptIcon::Information;
-    prompt.buttons = pbYes | pbNo;
+    prompt.buttons = PromptButton::Yes | PromptButton::No;
     return prompt;
 }
 
@@ -115,11 +115,11 @@ PageOptions OpenPage::optionsFromSettings()
     const TGlobalOptions &options = OptionStore();
     PageOptions flags;
     if (options.GetBoolDef(opt::XMLWhitespace, false))
-        flags |= poWhitespace;
+        flags |= PageOption::Whitespace;
     if (options.GetBoolDef(opt::XMLForceHeader, opt::defaultXMLForceHeader))
-        flags |= poForceHeader;
+        flags |= PageOption::ForceHeader;
     if (options.GetBoolDef(opt::XMLClearEol, false))
-        flags |= poClearEol;
+        flags |= PageOption::ClearEol;
     return flags;
 }
 
@@ -188,12 +188,12 @@ bool OpenPage::close(bool askFirst)
         prompt.caption = QStringLiteral("Exit");
         prompt.text = QStringLiteral("Do you want to save changes before exit?");
         prompt.icon = PromptIcon::Question;
-        prompt.buttons = pbYes | pbNo | pbCancel;
+        prompt.buttons = PromptButton::Yes | PromptButton::No | PromptButton::Cancel;
         switch (ask(prompt)) {
-        case pbYes:
+        case PromptButton::Yes:
             answer = save(m_fileName);
             break;
-        case pbNo:
+        case PromptButton::No:
             answer = true;
             break;
         default:
@@ -261,7 +261,7 @@ bool OpenPage::save(const QString &fileName)
             // changed after the Yes.
             while (!saved && place.waitsForConsent()) {
                 if (ask(changedQuestion(fileName, QStringLiteral("Would you like to overwrite it with this page?"))) !=
-                    pbYes) {
+                    PromptButton::Yes) {
                     place.decline();
                     declined = true;
                     break;
@@ -323,8 +323,8 @@ bool OpenPage::confirmOverwriteReadOnly(const QString &fileName)
         Prompt prompt;
         prompt.text = name + QStringLiteral(" is read-only. Are you sure you want to overwrite the file?");
         prompt.icon = PromptIcon::Warning;
-        prompt.buttons = pbYes | pbNo;
-        allow = ask(prompt) == pbYes;
+        prompt.buttons = PromptButton::Yes | PromptButton::No;
+        allow = ask(prompt) == PromptButton::Yes;
     }
     if (!allow && m_doc)
         m_doc->setLastError(name + QStringLiteral(" is read-only"));
@@ -344,7 +344,8 @@ void OpenPage::checkChangedOnDisk()
     if (!platform::GetFileStamp(m_fileName, stamp) || stamp == m_fileTime)
         return;
     m_fileTime = stamp;
-    if (ask(changedQuestion(m_fileName, QStringLiteral("Would you like to reload changed from disk?"))) != pbYes)
+    if (ask(changedQuestion(m_fileName, QStringLiteral("Would you like to reload changed from disk?"))) !=
+        PromptButton::Yes)
         return;
     close(false);
     const QString name = m_fileName;

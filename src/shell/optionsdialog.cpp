@@ -72,7 +72,7 @@ TGlobalOptForm::TGlobalOptForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("GlobalOptForm"));
     setWindowTitle(QStringLiteral("Preferences"));
     setModal(true);
-    resize(designWidth, designHeight);
+    resize(m_designWidth, m_designHeight);
 
     m_panel = named(new QWidget(this), "Panel1");
     m_pages = named(new QTabWidget(m_panel), "PageControl1");

@@ -25,8 +25,8 @@ public:
     explicit TGlobalOptForm(QWidget *parent = nullptr);
     ~TGlobalOptForm() override;
 
-    static constexpr int designWidth = 417;
-    static constexpr int designHeight = 452;
+    static constexpr int m_designWidth = 417;
+    static constexpr int m_designHeight = 452;
 
     // The controls from the option store.
     void LoadOptions();

@@ -18,9 +18,9 @@ bool askIgnoreException(const QString &message, QWidget *parent)
     Prompt prompt;
     prompt.text = unhandledExceptionText(message);
     prompt.icon = PromptIcon::Error;
-    prompt.buttons = pbOK | pbAbort;
-    prompt.defaultButton = pbOK;
-    return prompter().ask(parent, prompt) == pbOK;
+    prompt.buttons = PromptButton::Ok | PromptButton::Abort;
+    prompt.defaultButton = PromptButton::Ok;
+    return prompter().ask(parent, prompt) == PromptButton::Ok;
 }
 
 void handleCurrentException(QWidget *parent)

@@ -13,13 +13,13 @@
 namespace {
 // In the order in which a box without a named default takes its first button.
 constexpr std::array<std::pair<PromptButton, QMessageBox::StandardButton>, 7> kButtons{{
-    {pbOK, QMessageBox::Ok},
-    {pbCancel, QMessageBox::Cancel},
-    {pbYes, QMessageBox::Yes},
-    {pbNo, QMessageBox::No},
-    {pbAbort, QMessageBox::Abort},
-    {pbRetry, QMessageBox::Retry},
-    {pbIgnore, QMessageBox::Ignore},
+    {PromptButton::Ok, QMessageBox::Ok},
+    {PromptButton::Cancel, QMessageBox::Cancel},
+    {PromptButton::Yes, QMessageBox::Yes},
+    {PromptButton::No, QMessageBox::No},
+    {PromptButton::Abort, QMessageBox::Abort},
+    {PromptButton::Retry, QMessageBox::Retry},
+    {PromptButton::Ignore, QMessageBox::Ignore},
 }};
 
 QMessageBox::Icon toQtIcon(PromptIcon icon)
@@ -60,13 +60,13 @@ QString runFileDialog(QWidget *parent, const FileDialogOptions &options, QFileDi
 PromptButton QtPrompter::ask(QWidget *parent, const Prompt &prompt)
 {
     QMessageBox box(toQtIcon(prompt.icon), captionOf(prompt.caption), prompt.text, QMessageBox::NoButton, parent);
-    const PromptButtons buttons = prompt.buttons ? prompt.buttons : PromptButtons(pbOK);
-    PromptButton fallback = pbNone;
+    const PromptButtons buttons = prompt.buttons ? prompt.buttons : PromptButtons(PromptButton::Ok);
+    PromptButton fallback = PromptButton::None;
     for (const auto &[ours, qt] : kButtons) {
         if (!buttons.testFlag(ours))
             continue;
         box.addButton(qt);
-        if (fallback == pbNone)
+        if (fallback == PromptButton::None)
             fallback = ours;
         if (ours == prompt.defaultButton)
             box.setDefaultButton(qt);
@@ -76,7 +76,9 @@ PromptButton QtPrompter::ask(QWidget *parent, const Prompt &prompt)
         if (qt == answer)
             return ours;
     // Closed without a button: the box's escape answer.
-    return buttons.testFlag(pbCancel) ? pbCancel : buttons.testFlag(pbNo) ? pbNo : fallback;
+    return buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
+           : buttons.testFlag(PromptButton::No)   ? PromptButton::No
+                                                  : fallback;
 }
 
 QString QtPrompter::openFileName(QWidget *parent, const FileDialogOptions &options)

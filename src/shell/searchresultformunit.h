@@ -43,7 +43,7 @@ QString searchResultLine(const TSearchResult &result, const QString &searched);
 class TSearchResultForm : public QWidget {
     Q_OBJECT
 public:
-    using SelectEvent = std::function<void(TSearchResultForm *Sender, const TSearchResult &result)>;
+    using SelectEvent = std::function<void(TSearchResultForm *sender, const TSearchResult &result)>;
 
     explicit TSearchResultForm(QWidget *parent = nullptr);
     ~TSearchResultForm() override;

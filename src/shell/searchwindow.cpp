@@ -33,7 +33,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     g_form.constructed(this);
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("SearchForm"));
-    resize(designWidth, designHeight);
+    resize(m_designWidth, m_designHeight);
 
     m_searchLabel = new QLabel(QStringLiteral("Search:"), this);
     m_searchLabel->setObjectName(QStringLiteral("Label1"));
@@ -50,7 +50,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     m_caseSensitiveBox->setGeometry(8, 62, 340, 21);
     m_customPanel = new QWidget(this);
     m_customPanel->setObjectName(QStringLiteral("CustomPanel"));
-    m_customPanel->setGeometry(8, kPanelTop, 340, designHeight - kBelowPanel - kPanelTop);
+    m_customPanel->setGeometry(8, kPanelTop, 340, m_designHeight - kBelowPanel - kPanelTop);
     m_findButton = new QPushButton(QStringLiteral("Find"), this);
     m_findButton->setObjectName(QStringLiteral("Button1"));
     m_findButton->setDefault(true);

@@ -19,19 +19,19 @@ class QPushButton;
 class TSearchForm : public QDialog {
     Q_OBJECT
 public:
-    using FindEvent = std::function<void(TSearchForm *Sender, QWidget *Target, const TSearchOptions &options)>;
+    using FindEvent = std::function<void(TSearchForm *sender, QWidget *target, const TSearchOptions &options)>;
     // Fills the panel; may make the extension.
     using InitPanelEvent =
-        std::function<void(TSearchForm *Sender, QWidget *Panel, std::unique_ptr<TSearchExtension> &Extension)>;
+        std::function<void(TSearchForm *sender, QWidget *panel, std::unique_ptr<TSearchExtension> &extension)>;
     // Reads the panel into the extension.
-    using ReadPanelEvent = std::function<void(TSearchForm *Sender, QWidget *Panel, TSearchExtension *Extension)>;
+    using ReadPanelEvent = std::function<void(TSearchForm *sender, QWidget *panel, TSearchExtension *extension)>;
 
     explicit TSearchForm(QWidget *parent = nullptr);
     ~TSearchForm() override;
 
     // The design size; the height follows the extension panel.
-    static constexpr int designWidth = 356;
-    static constexpr int designHeight = 163;
+    static constexpr int m_designWidth = 356;
+    static constexpr int m_designHeight = 163;
 
     // "Find": remembers the text as LastSearch, searches, hides the dialog.
     void Button1Click();

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 unsigned modeOf(const QString &path)

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using pellorin_test::visible;
+using pellorinTest::visible;
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -243,13 +243,13 @@ private slots:
         QVERIFY(ini.writeString("S", "a", "1"));
         QVERIFY(!QFile::exists(path)); // nothing written before it is asked for
         QVERIFY(ini.updateFile());
-        QCOMPARE(pellorin_test::readBytes(path), QByteArray("[S]\na=1\n"));
+        QCOMPARE(pellorinTest::readBytes(path), QByteArray("[S]\na=1\n"));
 
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         IniFile again(path);
         again.setAutoUpdate(true);
         QVERIFY(again.writeString("S", "b", "2"));
-        QCOMPARE(pellorin_test::readBytes(path), QByteArray("[S]\na=1\nb=2\n"));
+        QCOMPARE(pellorinTest::readBytes(path), QByteArray("[S]\na=1\nb=2\n"));
         QCOMPARE(QFile::permissions(path) &
                      (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
                  QFile::ReadOwner | QFile::WriteOwner);

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // A component element: name, type, exits, and the inner XML of its values.
 inline QByteArray comp(const QByteArray &name, const QByteArray &type, const QList<QByteArray> &exits = {},
@@ -37,4 +37,4 @@ inline QStringList runCheck(std::unique_ptr<TWarningPlugin> check, TWQFFile *pag
     registry.runWarningPlugins(page, false, &messages);
     return shown(messages);
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 struct Counter : GroupData {
@@ -19,51 +19,54 @@ struct Counter : GroupData {
 // breaks where told.
 class FakeCheck : public TWarningPlugin {
 public:
-    FakeCheck(QStringList &log, QString name, int priority) : log(log), name(std::move(name)) { Priority = priority; }
-    QString className() const override { return name; }
-    bool InQuickCheck() override { return quick; }
-    bool NeedsGroupData() override { return group; }
+    FakeCheck(QStringList &log, QString name, int priority) : m_log(log), m_name(std::move(name))
+    {
+        Priority = priority;
+    }
+    QString className() const override { return m_name; }
+    bool InQuickCheck() override { return m_quick; }
+    bool NeedsGroupData() override { return m_group; }
     std::unique_ptr<GroupData> CreateGroupData() override
     {
-        if (failCreate)
+        if (m_failCreate)
             throw Exception("no data");
-        log << name + " create";
-        return std::make_unique<Counter>(log);
+        m_log << m_name + " create";
+        return std::make_unique<Counter>(m_log);
     }
     void CheckItem(TWQFItem *item, CheckMessageList &messages, GroupData *data) override
     {
         if (auto *counter = dynamic_cast<Counter *>(data))
             ++counter->items;
-        messages.append({"HINT " + name + " item", nullptr});
-        if (item->GetName() == failOn)
+        messages.append({"HINT " + m_name + " item", nullptr});
+        if (item->GetName() == m_failOn)
             throw Exception("bad item");
-        if (item->GetName() == strangeOn)
+        if (item->GetName() == m_strangeOn)
             throw 42;
-        if (item->GetName() == ownObjectOn)
+        if (item->GetName() == m_ownObjectOn)
             messages.append(
-                {"HINT " + name + " about 1", item->Section()->Owner()->Sections().front()->Items().front().get()});
+                {"HINT " + m_name + " about 1", item->Section()->Owner()->Sections().front()->Items().front().get()});
     }
     void CheckFile(TWQFFile *, CheckMessageList &messages) override
     {
-        messages.append({"HINT " + name + " file", nullptr});
-        if (failFile)
+        messages.append({"HINT " + m_name + " file", nullptr});
+        if (m_failFile)
             throw std::runtime_error("no file");
     }
     void FinishGroup(bool flag, std::unique_ptr<GroupData> &data, CheckMessageList &messages) override
     {
         auto *counter = dynamic_cast<Counter *>(data.get());
         messages.append(
-            {"HINT " + name + " group " + QString::number(counter ? counter->items : -1) + (flag ? "" : " unflagged"),
+            {"HINT " + m_name + " group " + QString::number(counter ? counter->items : -1) + (flag ? "" : " unflagged"),
              nullptr});
-        if (failFinish)
+        if (m_failFinish)
             throw Exception("no group");
         data.reset();
     }
 
-    QStringList &log;
-    QString name;
-    bool quick = true, group = false, failCreate = false, failFile = false, failFinish = false;
-    QString failOn, strangeOn, ownObjectOn;
+    QStringList &m_log;
+    QString m_name;
+    bool m_quick = true, m_group = false, m_failCreate = false, m_failFile = false, m_failFinish = false;
+    QString m_failOn, m_strangeOn, m_ownObjectOn;
 };
 
 const QByteArray kTwoSections = "<wqf><function><fn>f</fn></function><preproc>" + comp("1", "SET") + comp("2", "SET") +
@@ -124,7 +127,7 @@ private slots:
     void quickLeavesOutFullOnlyChecks()
     {
         Run r;
-        r.add("TFull", 0)->quick = false;
+        r.add("TFull", 0)->m_quick = false;
         r.add("TQuick", 1);
         QCOMPARE(r.run(true).filter("file"), QStringList({"HINT TQuick file"}));
         QCOMPARE(r.run(false).filter("file"), QStringList({"HINT TFull file", "HINT TQuick file"}));
@@ -134,8 +137,8 @@ private slots:
     {
         Run r;
         FakeCheck *check = r.add("TBroken", 0);
-        check->failOn = "2";
-        check->ownObjectOn = "3";
+        check->m_failOn = "2";
+        check->m_ownObjectOn = "3";
         r.add("TNext", 1);
         const QStringList lines = r.run();
         QCOMPARE(lines.mid(1, 6),
@@ -151,17 +154,17 @@ private slots:
     void brokenPluginsSayso()
     {
         Run r;
-        r.add("TFile", 0)->failFile = true;
+        r.add("TFile", 0)->m_failFile = true;
         FakeCheck *strange = r.add("TStrange", 1);
-        strange->strangeOn = "2";
-        strange->group = true;
+        strange->m_strangeOn = "2";
+        strange->m_group = true;
         FakeCheck *create = r.add("TCreate", 2);
-        create->group = true;
-        create->failCreate = true;
-        r.add("TCreate", 2)->group = true; // a second one, whose data is made
+        create->m_group = true;
+        create->m_failCreate = true;
+        r.add("TCreate", 2)->m_group = true; // a second one, whose data is made
         FakeCheck *finish = r.add("TFinish", 3);
-        finish->group = true;
-        finish->failFinish = true;
+        finish->m_group = true;
+        finish->m_failFinish = true;
         const QStringList lines = r.run();
         QCOMPARE(lines,
                  QStringList({"earlier",
@@ -185,7 +188,7 @@ private slots:
     void groupDataIsFreshEachRun()
     {
         Run r;
-        r.add("TGroup", 0)->group = true;
+        r.add("TGroup", 0)->m_group = true;
         QCOMPARE(r.run().mid(4), QStringList({"HINT TGroup file", "HINT TGroup group 3"}));
         QCOMPARE(r.run().mid(4), QStringList({"HINT TGroup file", "HINT TGroup group 3"}));
         QCOMPARE(r.log, QStringList({"TGroup create", "data freed", "TGroup create", "data freed"}));
@@ -194,7 +197,7 @@ private slots:
     void pageWithoutSections()
     {
         Run r;
-        r.add("TA", 0)->group = true;
+        r.add("TA", 0)->m_group = true;
         auto page = loadPage("<wqf><function><fn>f</fn></function><html/></wqf>");
         QCOMPARE(r.run(false, page.get()), QStringList({"earlier", "HINT TA file", "HINT TA group 0"}));
     }

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The page every run gets: component 12 in "preproc", component 3 in "postproc".
@@ -89,7 +89,7 @@ std::unique_ptr<TExtAppWarnPlugin> plugin(const QString &folder, const QString &
 {
     auto p = std::make_unique<TExtAppWarnPlugin>();
     p->Name = "Fake";
-    p->folder = folder.endsWith('/') ? folder : folder + '/';
+    p->m_folder = folder.endsWith('/') ? folder : folder + '/';
     p->Cmd = QuoteFileName(cmd);
     p->Timeout = timeout;
     return p;
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(names, QStringList({"Ay", "Bee", "Sea", "Dee"}));
 
         TExtAppWarnPlugin *ay = plugins[0], *bee = plugins[1], *sea = plugins[2];
-        QCOMPARE(ay->folder, folder.path() + "/A/");
+        QCOMPARE(ay->m_folder, folder.path() + "/A/");
         QCOMPARE(ay->Cmd, QString("tool/x.sh -v"));
         QCOMPARE(ay->Timeout, 15000);
         QVERIFY(!ay->GroupCheck);
@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(copy.GetFunctionName(), QString("typed"));
         QVERIFY(taken);
         QCOMPARE(taken->GetFunctionName(), QString("fixed"));
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
     }
 
     // A menu run that fails leaves the page to the window untouched and tells the user; a
@@ -644,10 +644,10 @@ private slots:
         QVERIFY(!replaced);
         QCOMPARE(page->GetFunctionName(), QString("orders"));
         if (box.isEmpty()) {
-            QVERIFY(prompter->prompts.isEmpty());
+            QVERIFY(prompter->m_prompts.isEmpty());
         } else {
-            QCOMPARE(prompter->prompts.size(), 1);
-            QVERIFY2(prompter->prompts[0].text.contains(box), qPrintable(prompter->prompts[0].text));
+            QCOMPARE(prompter->m_prompts.size(), 1);
+            QVERIFY2(prompter->m_prompts[0].text.contains(box), qPrintable(prompter->m_prompts[0].text));
         }
     }
 
@@ -682,7 +682,7 @@ private slots:
         SetMainMenu(&bar);
         loaded.plugins().first()->menuItem()->trigger();
         QCOMPARE(handled, QStringList{message});
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
         QCOMPARE(page->GetFunctionName(), QString("orders"));
     }
 
@@ -696,7 +696,7 @@ private slots:
         PrompterGuard prompter;
         loaded.plugins().first()->RunFromMenu();
         QVERIFY(!QFile::exists(ran));
-        QVERIFY(prompter->prompts.isEmpty());
+        QVERIFY(prompter->m_prompts.isEmpty());
     }
 
     // The plug-in takes its Tools entry with it.

@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 std::unique_ptr<TWQFFile> pageWithHtml(const QByteArray &html)

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QByteArray ifCond(const QByteArray &condition) { return "<v>" + condition + "</v>"; }

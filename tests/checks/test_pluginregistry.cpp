@@ -42,7 +42,7 @@ public:
     bool Accepts(uint16_t key, TShiftState shift) override
     {
         m_log << "accepts? " + m_name;
-        return key == m_key && shift == TShiftState(ssCtrl);
+        return key == m_key && shift == TShiftState(ShiftStateFlag::Ctrl);
     }
     void Execute(uint16_t key, TShiftState shift, bool &handled) override
     {
@@ -160,12 +160,12 @@ private slots:
         r.registerPlugin(std::make_unique<FakeShortCut>(log, "second", VK_RETURN, true))->Enabled = false;
         r.registerPlugin(std::make_unique<FakeShortCut>(log, "third", VK_RETURN, true));
         bool handled = true; // dispatch starts from False
-        r.dispatchShortCut(uint16_t(key), ssCtrl, handled);
+        r.dispatchShortCut(uint16_t(key), ShiftStateFlag::Ctrl, handled);
         QTEST(handled, "handled");
         QTEST(log, "calls");
 
         log.clear();
-        r.dispatchShortCut(uint16_t(key), ssCtrl | ssShift, handled);
+        r.dispatchShortCut(uint16_t(key), ShiftStateFlag::Ctrl | ShiftStateFlag::Shift, handled);
         QVERIFY(!handled);
         QCOMPARE(log, Log({"accepts? first", "accepts? second", "accepts? third"}));
         log.clear();
@@ -216,7 +216,7 @@ private slots:
         Log log;
         RegisterPlugin(std::make_unique<FakeShortCut>(log, "s", 'L', true));
         bool handled = false;
-        DispatchShortCut('L', ssCtrl, handled);
+        DispatchShortCut('L', ShiftStateFlag::Ctrl, handled);
         QVERIFY(handled);
         QList<TWarningPlugin *> checks;
         GetWarningPlugins(checks);

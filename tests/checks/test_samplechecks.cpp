@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 // The checks as the program registers them at start-up, over the shipped sample page: what
 // Tools > Check WQF file lists for it.

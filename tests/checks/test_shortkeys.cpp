@@ -15,28 +15,28 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The host as the plug-ins see it: a page, the active tab's section, a selection, and a
 // record of what they asked of it.
 class FakeHost : public TPellorinAppIntf {
 public:
-    TWQFFile *doc = nullptr;
-    QString section;
-    QString fileName;
-    QList<void *> selection;
-    QStringList calls;
+    TWQFFile *m_doc = nullptr;
+    QString m_section;
+    QString m_fileName;
+    QList<void *> m_selection;
+    QStringList m_calls;
 
-    void OpenFile(const QString &fileName) override { calls << "open " + fileName; }
-    void GetSelection(QList<void *> &list) override { list.append(selection); }
-    QString GetFileName() override { return fileName; }
+    void OpenFile(const QString &fileName) override { m_calls << "open " + fileName; }
+    void GetSelection(QList<void *> &list) override { list.append(m_selection); }
+    QString GetFileName() override { return m_fileName; }
     QString GetCurrent(TWQFFile *&doc) override
     {
-        doc = this->doc;
-        return section;
+        doc = this->m_doc;
+        return m_section;
     }
-    void RefreshSection(const QString &sectionName) override { calls << "refresh " + sectionName; }
+    void RefreshSection(const QString &sectionName) override { m_calls << "refresh " + sectionName; }
 };
 
 // The registry with the three plug-ins and the fake host installed.
@@ -80,28 +80,28 @@ class FocusWindow {
 public:
     FocusWindow()
     {
-        auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : std::initializer_list<QWidget *>{edit, memo, source, spin, combo, button})
+        auto *layout = new QVBoxLayout(&m_window);
+        for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_memo, m_source, m_spin, m_combo, m_button})
             layout->addWidget(w);
-        combo->setEditable(true);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        m_combo->setEditable(true);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
     }
     bool focus(QWidget *w)
     {
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&m_window))
             return false;
         w->setFocus();
         return QApplication::focusWidget() && textControlKind(QApplication::focusWidget()) == textControlKind(w);
     }
 
-    QWidget window;
-    QLineEdit *edit = new QLineEdit;
-    QPlainTextEdit *memo = new QPlainTextEdit;
-    QsciScintilla *source = new QsciScintilla;
-    QSpinBox *spin = new QSpinBox;
-    QComboBox *combo = new QComboBox;
-    QPushButton *button = new QPushButton("Button");
+    QWidget m_window;
+    QLineEdit *m_edit = new QLineEdit;
+    QPlainTextEdit *m_memo = new QPlainTextEdit;
+    QsciScintilla *m_source = new QsciScintilla;
+    QSpinBox *m_spin = new QSpinBox;
+    QComboBox *m_combo = new QComboBox;
+    QPushButton *m_button = new QPushButton("Button");
 };
 } // namespace
 
@@ -123,10 +123,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("shift");
         QTest::addColumn<bool>("accepted");
-        const int ctrl = ssCtrl, alt = ssAlt, shift = ssShift;
+        const int ctrl = int(ShiftStateFlag::Ctrl), alt = int(ShiftStateFlag::Alt), shift = int(ShiftStateFlag::Shift);
         QTest::newRow("Ctrl+Enter") << 0 << 13 << ctrl << true;
         QTest::newRow("Ctrl+Shift+Enter") << 0 << 13 << (ctrl | shift) << false;
-        QTest::newRow("Ctrl+Enter with a mouse button") << 0 << 13 << (ctrl | int(ssLeft)) << false;
+        QTest::newRow("Ctrl+Enter with a mouse button") << 0 << 13 << (ctrl | int(ShiftStateFlag::Left)) << false;
         QTest::newRow("Enter") << 0 << 13 << 0 << false;
         QTest::newRow("Alt+Left") << 1 << 37 << alt << true;
         QTest::newRow("Alt+Down") << 1 << 40 << alt << true;
@@ -174,24 +174,24 @@ private slots:
         QFETCH(QList<int>, selected);
         auto page = pageWith(externalComp("0", "orders") + externalComp("1", "audit.log") + comp("2", "SET"));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().fileName = fileName;
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_fileName = fileName;
         int note = 0; // stands for a note: not a component of the page
         for (int i : selected)
-            r.host().selection << (i < 0 ? static_cast<void *>(&note)
-                                         : page->FindSection("preproc")->Items()[size_t(i)].get());
-        QVERIFY(!r.press(VK_RETURN, ssCtrl));
-        QTEST(r.host().calls, "calls");
+            r.host().m_selection << (i < 0 ? static_cast<void *>(&note)
+                                           : page->FindSection("preproc")->Items()[size_t(i)].get());
+        QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
+        QTEST(r.host().m_calls, "calls");
     }
 
     void openExternalFileWithoutPage()
     {
         Registered r;
         int note = 0;
-        r.host().selection << &note;
-        QVERIFY(!r.press(VK_RETURN, ssCtrl));
-        QVERIFY(r.host().calls.isEmpty());
+        r.host().m_selection << &note;
+        QVERIFY(!r.press(VK_RETURN, ShiftStateFlag::Ctrl));
+        QVERIFY(r.host().m_calls.isEmpty());
     }
 
     // Alt+arrows move the selected components of the active section by one step each, which
@@ -212,17 +212,17 @@ private slots:
         Registered r;
         const auto &items = page->FindSection("preproc")->Items();
         int note = 0;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {items[0].get(), &note, items[1].get()};
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {items[0].get(), &note, items[1].get()};
         const uint64_t revision = page->revision();
-        QVERIFY(!r.press(uint16_t(key), ssAlt));
+        QVERIFY(!r.press(uint16_t(key), ShiftStateFlag::Alt));
         QVERIFY(page->revision() != revision);
         QStringList positions;
         for (const auto &item : items)
             positions << item->GetName() + ':' + QString::number(item->GetX()) + ',' + QString::number(item->GetY());
         QTEST(positions.join(' '), "positions");
-        QCOMPARE(r.host().calls, QStringList({"refresh preproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh preproc"}));
         QCOMPARE(note, 0);
     }
 
@@ -232,29 +232,29 @@ private slots:
     {
         auto page = pageWith(placed("0", 64, 48));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "postproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
+        r.host().m_doc = page.get();
+        r.host().m_section = "postproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 64);
-        QCOMPARE(r.host().calls, QStringList({"refresh postproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh postproc"}));
 
-        r.host().calls.clear();
-        r.host().doc = nullptr;
-        r.host().section.clear();
-        r.press(VK_RIGHT, ssAlt);
-        QCOMPARE(r.host().calls, QStringList({"refresh "}));
+        r.host().m_calls.clear();
+        r.host().m_doc = nullptr;
+        r.host().m_section.clear();
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
+        QCOMPARE(r.host().m_calls, QStringList({"refresh "}));
     }
 
     void moveClampsAtTheEdge()
     {
         auto page = pageWith(placed("0", 2147483640, -2147483640));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
-        r.press(VK_UP, ssAlt);
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
+        r.press(VK_UP, ShiftStateFlag::Alt);
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetX(), 2147483647);
         // Above the diagram nothing can be reached: the move brings it to the top edge.
         QCOMPARE(page->FindSection("preproc")->Items()[0]->GetY(), 0);
@@ -275,15 +275,15 @@ private slots:
         auto page = pageWith(placed("0", 20, 48) + placed("1", 40, 10));
         Registered r;
         const auto &items = page->FindSection("preproc")->Items();
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {items[0].get(), items[1].get()};
-        r.press(uint16_t(key), ssAlt);
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {items[0].get(), items[1].get()};
+        r.press(uint16_t(key), ShiftStateFlag::Alt);
         QStringList positions;
         for (const auto &item : items)
             positions << item->GetName() + ':' + QString::number(item->GetX()) + ',' + QString::number(item->GetY());
         QTEST(positions.join(' '), "positions");
-        QCOMPARE(r.host().calls, QStringList({"refresh preproc"}));
+        QCOMPARE(r.host().m_calls, QStringList({"refresh preproc"}));
     }
 
     // While a text control has the focus, the arrows belong to it.
@@ -302,14 +302,14 @@ private slots:
     {
         QFETCH(int, control);
         FocusWindow w;
-        QWidget *controls[] = {w.edit, w.memo, w.source, w.spin, w.combo, w.button};
+        QWidget *controls[] = {w.m_edit, w.m_memo, w.m_source, w.m_spin, w.m_combo, w.m_button};
         QVERIFY(w.focus(controls[control]));
         auto page = pageWith(placed("0", 64, 48));
         Registered r;
-        r.host().doc = page.get();
-        r.host().section = "preproc";
-        r.host().selection = {page->FindSection("preproc")->Items()[0].get()};
-        r.press(VK_RIGHT, ssAlt);
+        r.host().m_doc = page.get();
+        r.host().m_section = "preproc";
+        r.host().m_selection = {page->FindSection("preproc")->Items()[0].get()};
+        r.press(VK_RIGHT, ShiftStateFlag::Alt);
         QTEST(page->FindSection("preproc")->Items()[0]->GetX(), "x");
     }
 
@@ -320,7 +320,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("shift");
         QTest::addColumn<QString>("result");
-        const int ctrl = ssCtrl, shift = ssShift, alt = ssAlt;
+        const int ctrl = int(ShiftStateFlag::Ctrl), shift = int(ShiftStateFlag::Shift), alt = int(ShiftStateFlag::Alt);
         QTest::newRow("double") << "a'b" << ctrl << "a''b";
         QTest::newRow("undouble") << "a''b" << (ctrl | shift) << "a'b";
         QTest::newRow("three quotes") << "'''" << (ctrl | shift) << "''";
@@ -332,28 +332,28 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, shift);
         FocusWindow w;
-        w.edit->setText(text);
-        QVERIFY(w.focus(w.edit));
-        QSignalSpy changed(w.edit, &QLineEdit::textChanged);
+        w.m_edit->setText(text);
+        QVERIFY(w.focus(w.m_edit));
+        QSignalSpy changed(w.m_edit, &QLineEdit::textChanged);
         Registered r;
         QVERIFY(r.press(VK_OEM_7, TShiftState::fromInt(shift)));
-        QTEST(w.edit->text(), "result");
+        QTEST(w.m_edit->text(), "result");
         QCOMPARE(changed.size(), 1);
     }
 
     void requoteSourceEditor()
     {
         FocusWindow w;
-        w.source->setText("where a = 'x'");
-        QVERIFY(w.focus(w.source));
-        QSignalSpy changed(w.source, &QsciScintilla::textChanged);
+        w.m_source->setText("where a = 'x'");
+        QVERIFY(w.focus(w.m_source));
+        QSignalSpy changed(w.m_source, &QsciScintilla::textChanged);
         Registered r;
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
-        QCOMPARE(w.source->text(), QString("where a = ''x''"));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
+        QCOMPARE(w.m_source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
         changed.clear();
-        QVERIFY(r.press(VK_OEM_7, ssCtrl | ssAlt));
-        QCOMPARE(w.source->text(), QString("where a = ''x''"));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Alt));
+        QCOMPARE(w.m_source->text(), QString("where a = ''x''"));
         QVERIFY(changed.size() >= 1);
     }
 
@@ -362,38 +362,38 @@ private slots:
     void requoteSourceEditorKeepsUndoAndView()
     {
         FocusWindow w;
-        w.source->resize(300, 80);
+        w.m_source->resize(300, 80);
         QStringList lines;
         for (int i = 0; i < 200; ++i)
             lines << QString("where a%1 = 'x' and b = 'y'").arg(i);
         const QString text = lines.join("\r\n");
-        w.source->setText(text);
-        QVERIFY(w.focus(w.source));
-        w.source->setCursorPosition(150, 26);
-        w.source->setFirstVisibleLine(140);
-        QSignalSpy changed(w.source, &QsciScintilla::textChanged);
+        w.m_source->setText(text);
+        QVERIFY(w.focus(w.m_source));
+        w.m_source->setCursorPosition(150, 26);
+        w.m_source->setFirstVisibleLine(140);
+        QSignalSpy changed(w.m_source, &QsciScintilla::textChanged);
         Registered r;
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
-        QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
+        QCOMPARE(w.m_source->text(), QString(text).replace("'", "''"));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(w.source->firstVisibleLine(), 140);
+        QCOMPARE(w.m_source->firstVisibleLine(), 140);
         int line = 0, index = 0;
-        w.source->getCursorPosition(&line, &index);
+        w.m_source->getCursorPosition(&line, &index);
         // Still before the y of its line, behind three doubled quotes.
         QCOMPARE(line, 150);
         QCOMPARE(index, 29);
 
-        QVERIFY(r.press(VK_OEM_7, ssCtrl | ssShift));
-        QCOMPARE(w.source->text(), text);
-        w.source->undo();
-        QCOMPARE(w.source->text(), QString(text).replace("'", "''"));
-        w.source->undo();
-        QCOMPARE(w.source->text(), text);
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl | ShiftStateFlag::Shift));
+        QCOMPARE(w.m_source->text(), text);
+        w.m_source->undo();
+        QCOMPARE(w.m_source->text(), QString(text).replace("'", "''"));
+        w.m_source->undo();
+        QCOMPARE(w.m_source->text(), text);
 
         // A read-only editor, the generated script of a macro, keeps its text.
-        w.source->setReadOnly(true);
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
-        QCOMPARE(w.source->text(), text);
+        w.m_source->setReadOnly(true);
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
+        QCOMPARE(w.m_source->text(), text);
     }
 
     // An empty text is not consumed; a memo's text is read but not written back.
@@ -401,34 +401,34 @@ private slots:
     {
         FocusWindow w;
         Registered r;
-        QVERIFY(w.focus(w.edit));
-        QVERIFY(!r.press(VK_OEM_7, ssCtrl));
-        QVERIFY(w.edit->text().isEmpty());
+        QVERIFY(w.focus(w.m_edit));
+        QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
+        QVERIFY(w.m_edit->text().isEmpty());
 
-        w.memo->setPlainText("a'b");
-        QVERIFY(w.focus(w.memo));
-        QSignalSpy changed(w.memo, &QPlainTextEdit::textChanged);
-        QVERIFY(r.press(VK_OEM_7, ssCtrl));
-        QCOMPARE(w.memo->toPlainText(), QString("a'b"));
+        w.m_memo->setPlainText("a'b");
+        QVERIFY(w.focus(w.m_memo));
+        QSignalSpy changed(w.m_memo, &QPlainTextEdit::textChanged);
+        QVERIFY(r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
+        QCOMPARE(w.m_memo->toPlainText(), QString("a'b"));
         QCOMPARE(changed.size(), 0);
 
-        QVERIFY(w.focus(w.button));
-        QVERIFY(!r.press(VK_OEM_7, ssCtrl));
+        QVERIFY(w.focus(w.m_button));
+        QVERIFY(!r.press(VK_OEM_7, ShiftStateFlag::Ctrl));
     }
 
     void textControlKinds()
     {
         FocusWindow w;
-        QCOMPARE(textControlKind(w.edit), TextControlKind::LineEdit);
-        QCOMPARE(textControlKind(w.memo), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.memo->viewport()), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.source), TextControlKind::SourceEditor);
-        QCOMPARE(textControlKind(w.source->viewport()), TextControlKind::SourceEditor);
-        QCOMPARE(textControlKind(w.spin), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.spin->findChild<QLineEdit *>()), TextControlKind::OtherEdit);
-        QCOMPARE(textControlKind(w.combo), TextControlKind::None);
-        QCOMPARE(textControlKind(w.combo->lineEdit()), TextControlKind::None);
-        QCOMPARE(textControlKind(w.button), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_edit), TextControlKind::LineEdit);
+        QCOMPARE(textControlKind(w.m_memo), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_memo->viewport()), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_source), TextControlKind::SourceEditor);
+        QCOMPARE(textControlKind(w.m_source->viewport()), TextControlKind::SourceEditor);
+        QCOMPARE(textControlKind(w.m_spin), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_spin->findChild<QLineEdit *>()), TextControlKind::OtherEdit);
+        QCOMPARE(textControlKind(w.m_combo), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_combo->lineEdit()), TextControlKind::None);
+        QCOMPARE(textControlKind(w.m_button), TextControlKind::None);
         QCOMPARE(textControlKind(nullptr), TextControlKind::None);
     }
 };

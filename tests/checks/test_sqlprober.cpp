@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kBinDir = QStringLiteral(PELLORIN_BIN_DIR "/");
@@ -87,15 +87,15 @@ public:
     void writeProber(const QByteArray &script, bool executable = true) const
     {
         QDir().mkpath(m_program + "qverify");
-        writeBytes(m_group->proberProgram, "#!/bin/sh\n" + script);
-        QFile::setPermissions(m_group->proberProgram, executable
-                                                          ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                          : QFile::ReadOwner | QFile::WriteOwner);
+        writeBytes(m_group->m_proberProgram, "#!/bin/sh\n" + script);
+        QFile::setPermissions(m_group->m_proberProgram, executable
+                                                            ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                            : QFile::ReadOwner | QFile::WriteOwner);
     }
     void writeMasks(const QByteArray &text) const
     {
-        QDir().mkpath(QFileInfo(m_group->maskFileName).path());
-        writeBytes(m_group->maskFileName, text);
+        QDir().mkpath(QFileInfo(m_group->m_maskFileName).path());
+        writeBytes(m_group->m_maskFileName, text);
     }
     // The full check, as the message list shows its lines; the temporary folder must be as
     // empty afterwards as it was before.
@@ -298,8 +298,8 @@ private slots:
         ProberFixture f;
         if (!script.isEmpty())
             f.writeProber(script, executable);
-        f.group()->timeoutSeconds = 1;
-        line.replace("<prober>", f.group()->proberProgram);
+        f.group()->m_timeoutSeconds = 1;
+        line.replace("<prober>", f.group()->m_proberProgram);
         auto doc = page(comp("0", "SELECTQUERY", {}, query("SELECT 1")) + comp("1", "SELECTQUERY", {}, query("x")));
         QElapsedTimer clock;
         clock.start();
@@ -316,7 +316,7 @@ private slots:
         ProberFixture f;
         const QString pidFile = f.root("child.pid");
         f.writeProber("sleep 60 &\necho $! > \"" + pidFile.toUtf8() + "\"\nwait\n");
-        f.group()->timeoutSeconds = 1;
+        f.group()->m_timeoutSeconds = 1;
         auto doc = page(comp("0", "SELECTQUERY", {}, query("SELECT 1")));
         QCOMPARE(f.fullCheck(doc.get()), QStringList({"qverify: did not end within 1 seconds and was stopped"}));
         const qint64 child = readBytes(pidFile).trimmed().toLongLong();
@@ -346,7 +346,7 @@ private slots:
         // The job's folder with its mode and owner, then the folder of each statement file.
         f.writeProber("d=$(dirname \"$1\")\necho \"$d\" > '" + seen + "'\nstat -c '%a %u' \"$d\" >> '" + seen + "'\n" +
                       eachStatement("dirname \"$f\" >> '" + seen + "'") + end);
-        f.group()->timeoutSeconds = 1;
+        f.group()->m_timeoutSeconds = 1;
         auto doc = page(comp("0", "SELECTQUERY", {}, query("a")) + comp("1", "SELECTQUERY", {}, query("b")));
         f.fullCheck(doc.get());
         const QStringList lines = QString::fromUtf8(readBytes(f.root("seen.txt"))).split(u'\n', Qt::SkipEmptyParts);
@@ -885,7 +885,7 @@ private slots:
         OrdersLock lock(*m_server);
         QVERIFY(lock.held());
         ProberFixture f(kBinDir);
-        f.group()->timeoutSeconds = 60;
+        f.group()->m_timeoutSeconds = 60;
         useServer();
         QCOMPARE(verdictLines(f, "SELECT total FROM orders"), expectedLines("canceling statement due to lock timeout"));
     }
@@ -904,7 +904,7 @@ private slots:
         ProberFixture f(kBinDir);
         useServer();
         const int count = 50;
-        QVERIFY(count * 3 > f.group()->timeoutSeconds);
+        QVERIFY(count * 3 > f.group()->m_timeoutSeconds);
         QByteArray components;
         for (int i = 0; i < count; ++i)
             components += comp(QByteArray::number(i), "SELECTQUERY", {}, query("SELECT total FROM orders"));

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QByteArray param(const QByteArray &name, const QByteArray &type = "INTEGER")
@@ -40,9 +40,9 @@ private slots:
         QCOMPARE(rows, QStringList({"TSQLParamCheck = Parameter #(%s) not used in query",
                                     "TGroupSQLCheck = (qverify) SQL Statement verification (full)"}));
         auto *group = dynamic_cast<TGroupSQLCheck *>(checks[1]);
-        QCOMPARE(group->proberProgram, QStringLiteral("/nowhere/qverify/qverify"));
-        QCOMPARE(group->maskFileName, QStringLiteral("/nowhere/plugins/qverify/mask.txt"));
-        QCOMPARE(group->timeoutSeconds, 120);
+        QCOMPARE(group->m_proberProgram, QStringLiteral("/nowhere/qverify/qverify"));
+        QCOMPARE(group->m_maskFileName, QStringLiteral("/nowhere/plugins/qverify/mask.txt"));
+        QCOMPARE(group->m_timeoutSeconds, 120);
     }
 
     void replaceSVars_data()

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 namespace {
 void writeAll(int fd, const QByteArray &bytes)
@@ -84,4 +84,4 @@ bool giveTo(const QString &path, uint32_t owner, uint32_t group, unsigned mode)
     return ::lchown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
 }
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // Users and a group that exist only as numbers.
 inline constexpr uint32_t kUserA = 61001;
@@ -34,7 +34,7 @@ ChildEnd runAs(uint32_t user, const std::vector<uint32_t> &groups, const std::fu
 // Gives the file or folder at path to owner and group, with mode; false when it cannot.
 bool giveTo(const QString &path, uint32_t owner, uint32_t group, unsigned mode);
 
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 // Skips the calling test when it cannot act as other users.
 #define PELLORIN_REQUIRE_ROOT()                                                                                        \

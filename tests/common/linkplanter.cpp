@@ -11,16 +11,16 @@
 #include <string>
 #include <unistd.h>
 
-namespace pellorin_test {
+namespace pellorinTest {
 struct Planting {
     QByteArray folder; // with a final slash
     QByteArray target;
     std::atomic<int> count{0};
 };
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 namespace {
-using pellorin_test::Planting;
+using pellorinTest::Planting;
 // The planting of the planter that holds, if any; the planter owns it.
 std::atomic<Planting *> g_planting{nullptr};
 
@@ -86,7 +86,7 @@ extern "C" int openat(int folder, const char *path, int flags, ...)
     return fd;
 }
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 LinkPlanter::LinkPlanter(const QString &folder, const QString &target) : m_planting(std::make_unique<Planting>())
 {
@@ -99,4 +99,4 @@ LinkPlanter::~LinkPlanter() { g_planting.store(nullptr); }
 
 int LinkPlanter::planted() const { return m_planting->count.load(); }
 
-} // namespace pellorin_test
+} // namespace pellorinTest

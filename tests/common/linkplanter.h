@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 struct Planting;
 
@@ -26,4 +26,4 @@ private:
     std::unique_ptr<Planting> m_planting;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

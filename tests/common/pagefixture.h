@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 inline std::unique_ptr<TWQFFile> loadPage(const QByteArray &xml, PageOptions options = {})
 {
@@ -47,4 +47,4 @@ inline std::vector<TWQFItem *> refs(const WQFItemList &items)
         out.push_back(item.get());
     return out;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

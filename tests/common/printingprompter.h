@@ -5,17 +5,17 @@
 
 #include <cstdio>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class PrintingPrompter : public Prompter {
 public:
     PromptButton ask(QWidget *, const Prompt &prompt) override
     {
         std::fprintf(stderr, "asked: %s\n", qPrintable(prompt.text));
-        return pbCancel;
+        return PromptButton::Cancel;
     }
     QString openFileName(QWidget *, const FileDialogOptions &) override { return QString(); }
     QString saveFileName(QWidget *, const FileDialogOptions &) override { return QString(); }
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class ScriptedPrompter : public Prompter {
 public:
@@ -18,23 +18,24 @@ public:
         PromptButton defaultButton;
     };
 
-    // answers in order; a box asked with none left is counted in unanswered and gets pbCancel.
-    QList<PromptButton> answers;
+    // m_answers in order; a box asked with none left is counted in m_unanswered and gets
+    // PromptButton::Cancel.
+    QList<PromptButton> m_answers;
     // Paths the file dialogs answer in order; empty: cancelled.
-    QStringList fileAnswers;
+    QStringList m_fileAnswers;
 
-    QList<Asked> prompts;
-    QList<FileDialogOptions> fileDialogs;
-    int unanswered = 0;
+    QList<Asked> m_prompts;
+    QList<FileDialogOptions> m_fileDialogs;
+    int m_unanswered = 0;
 
     PromptButton ask(QWidget *, const Prompt &prompt) override
     {
-        prompts.append({prompt.caption, prompt.text, prompt.icon, prompt.buttons, prompt.defaultButton});
-        if (answers.isEmpty()) {
-            ++unanswered;
-            return pbCancel;
+        m_prompts.append({prompt.caption, prompt.text, prompt.icon, prompt.buttons, prompt.defaultButton});
+        if (m_answers.isEmpty()) {
+            ++m_unanswered;
+            return PromptButton::Cancel;
         }
-        return answers.takeFirst();
+        return m_answers.takeFirst();
     }
     QString openFileName(QWidget *, const FileDialogOptions &options) override { return fileAnswer(options); }
     QString saveFileName(QWidget *, const FileDialogOptions &options) override { return fileAnswer(options); }
@@ -42,12 +43,12 @@ public:
 private:
     QString fileAnswer(const FileDialogOptions &options)
     {
-        fileDialogs.append(options);
-        if (fileAnswers.isEmpty()) {
-            ++unanswered;
+        m_fileDialogs.append(options);
+        if (m_fileAnswers.isEmpty()) {
+            ++m_unanswered;
             return QString();
         }
-        return fileAnswers.takeFirst();
+        return m_fileAnswers.takeFirst();
     }
 };
 
@@ -72,4 +73,4 @@ private:
     std::unique_ptr<Prompter> m_previous;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

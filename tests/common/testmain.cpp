@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-namespace pellorin_test {
+namespace pellorinTest {
 namespace {
 std::map<std::string, Factory> &registry()
 {
@@ -25,7 +25,7 @@ bool registerTestClass(const char *name, Factory factory)
     registry().emplace(name, std::move(factory));
     return true;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 // Usage: test_<lib> [-class Name] [Qt Test arguments]
 int main(int argc, char **argv)
@@ -56,12 +56,12 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, args.data());
 
     // A filter that matches nothing must not pass: a renamed class would keep a green entry.
-    if (!only.empty() && !pellorin_test::registry().count(only)) {
+    if (!only.empty() && !pellorinTest::registry().count(only)) {
         std::fprintf(stderr, "no test class named %s\n", only.c_str());
         return 2;
     }
     int failed = 0;
-    for (const auto &[name, factory] : pellorin_test::registry()) {
+    for (const auto &[name, factory] : pellorinTest::registry()) {
         if (!only.empty() && only != name)
             continue;
         std::unique_ptr<QObject> test = factory();

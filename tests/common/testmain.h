@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 using Factory = std::function<std::unique_ptr<QObject>()>;
 bool registerTestClass(const char *name, Factory factory);
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 #define PELLORIN_TEST_CLASS(Class)                                                                                     \
     static const bool registered##Class =                                                                              \
-        ::pellorin_test::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); });
+        ::pellorinTest::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); });

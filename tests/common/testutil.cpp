@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 QString dataPath(const QString &name) { return QStringLiteral(PELLORIN_TEST_DATA "/") + name; }
 
@@ -92,7 +92,7 @@ QByteArray visible(const QByteArray &bytes)
     }
     return out;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 namespace platform {
 bool setFileMode(const QString &path, unsigned mode)

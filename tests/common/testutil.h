@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace pellorin_test {
+namespace pellorinTest {
 // Path of a fixture below tests/data.
 QString dataPath(const QString &name);
 QByteArray readBytes(const QString &path);
@@ -20,7 +20,7 @@ void copyFolder(const QString &from, const QString &to);
 void writeScript(const QString &path, const QByteArray &body);
 // Whether a process of that number still runs (a zombie counts as ended).
 bool processAlive(qint64 pid);
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 namespace platform {
 // Gives the file at path the mode bits, for tests; the program itself never changes a mode

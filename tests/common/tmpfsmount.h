@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class TmpfsMount {
 public:
@@ -70,7 +70,7 @@ private:
     QString m_whyNot;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest
 
 // Skips the calling test, with the reason, when the mount could not be made.
 #define PELLORIN_REQUIRE_MOUNT(mount)                                                                                  \

@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // A page with its notes taken out of the editor notes, as opening a page does.
 struct OpenedPage {
@@ -57,39 +57,39 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("DiagramWindow"));
-        image = new TImage(this);
-        image->setObjectName(QStringLiteral("Image1"));
-        horzScroll = new QScrollBar(Qt::Horizontal, this);
-        horzScroll->setObjectName(QStringLiteral("PreHorzScroll"));
-        vertScroll = new QScrollBar(Qt::Vertical, this);
-        vertScroll->setObjectName(QStringLiteral("PreVertScroll"));
+        m_image = new TImage(this);
+        m_image->setObjectName(QStringLiteral("Image1"));
+        m_horzScroll = new QScrollBar(Qt::Horizontal, this);
+        m_horzScroll->setObjectName(QStringLiteral("PreHorzScroll"));
+        m_vertScroll = new QScrollBar(Qt::Vertical, this);
+        m_vertScroll->setObjectName(QStringLiteral("PreVertScroll"));
         auto *layout = new QGridLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(image, 0, 0);
-        layout->addWidget(vertScroll, 0, 1);
-        layout->addWidget(horzScroll, 1, 0);
+        layout->addWidget(m_image, 0, 0);
+        layout->addWidget(m_vertScroll, 0, 1);
+        layout->addWidget(m_horzScroll, 1, 0);
 
         auto owned = std::make_unique<TWQFEditorSource>(section, notes);
-        source = owned.get();
-        source->SetZoom(zoom);
-        source->VertSplit = 820;
-        source->DstArrow = damOutOfSight;
-        editor = std::make_unique<TImageGraphEditor>(image, horzScroll, vertScroll, std::move(owned));
-        source->Editor = editor.get();
+        m_source = owned.get();
+        m_source->SetZoom(zoom);
+        m_source->VertSplit = 820;
+        m_source->DstArrow = TDstArrowMode::OutOfSight;
+        m_editor = std::make_unique<TImageGraphEditor>(m_image, m_horzScroll, m_vertScroll, std::move(owned));
+        m_source->Editor = m_editor.get();
 
         // At least 1024 x 1024, and room for every component.
         int w = 0, h = 0;
         GetItemsExtent(section ? &section->Items() : nullptr, 32, 32, w, h);
-        editor->SetGraphSize({std::max(1024, roundToInt(w * zoom)), std::max(1024, roundToInt(h * zoom))});
-        editor->Rebuild();
+        m_editor->SetGraphSize({std::max(1024, roundToInt(w * zoom)), std::max(1024, roundToInt(h * zoom))});
+        m_editor->Rebuild();
     }
 
-    TImage *image;
-    QScrollBar *horzScroll;
-    QScrollBar *vertScroll;
-    TWQFEditorSource *source; // owned by the editor
-    std::unique_ptr<TImageGraphEditor> editor;
+    TImage *m_image;
+    QScrollBar *m_horzScroll;
+    QScrollBar *m_vertScroll;
+    TWQFEditorSource *m_source; // owned by the editor
+    std::unique_ptr<TImageGraphEditor> m_editor;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

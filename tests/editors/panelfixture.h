@@ -20,7 +20,7 @@
 #include <QWheelEvent>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // A turn over a point of the widget as the window system delivers it, so that an unhandled
 // one goes on to the parents.
@@ -108,7 +108,7 @@ inline QByteArray pageBytes(TWQFFile &page)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!page.SaveToStream(buffer, poWhitespace))
+    if (!page.SaveToStream(buffer, PageOption::Whitespace))
         qFatal("page does not save: %s", qPrintable(page.LastError()));
     return buffer.data();
 }
@@ -196,4 +196,4 @@ struct BuiltPanel {
     }
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -19,7 +19,7 @@ inline char *toString(const Rect &r)
 }
 inline char *toString(const Point &p) { return QTest::toString(QStringLiteral("(%1,%2)").arg(p.x).arg(p.y)); }
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 struct CanvasOp {
     QString kind; // polyline, polygon, rectangle, fillrect, text, textrect, stretch
@@ -29,7 +29,7 @@ struct CanvasOp {
     Color pen = 0;
     int penWidth = 0;
     Color brush = 0;
-    BrushFill brushStyle = bsSolid;
+    BrushFill brushStyle = BrushFill::Solid;
     Color font = 0;
     bool bold = false;
     Point origin;
@@ -50,15 +50,15 @@ inline QString rectText(const Rect &r)
 
 class RecordingCanvas : public DrawingSurface {
 public:
-    static constexpr int charWidth = 6;
-    static constexpr int textHeight = 12;
+    static constexpr int m_charWidth = 6;
+    static constexpr int m_textHeight = 12;
 
-    std::vector<CanvasOp> recorded;
+    std::vector<CanvasOp> m_recorded;
 
     std::vector<CanvasOp> ops(const QString &kind) const
     {
         std::vector<CanvasOp> out;
-        for (const CanvasOp &op : recorded)
+        for (const CanvasOp &op : m_recorded)
             if (op.kind == kind)
                 out.push_back(op);
         return out;
@@ -99,7 +99,7 @@ public:
         op.r = r;
         op.text = text;
     }
-    Point textExtent(const QString &text) override { return {int(text.size()) * charWidth, textHeight}; }
+    Point textExtent(const QString &text) override { return {int(text.size()) * m_charWidth, m_textHeight}; }
     void stretchDraw(const Rect &r, const QImage &) override { record(QStringLiteral("stretch")).r = r; }
 
 private:
@@ -114,14 +114,14 @@ private:
         op.font = m_font;
         op.bold = m_bold;
         op.origin = m_origin;
-        recorded.push_back(op);
-        return recorded.back();
+        m_recorded.push_back(op);
+        return m_recorded.back();
     }
 
     Color m_pen = clBlack;
     int m_penWidth = 1;
     Color m_brush = clWhite;
-    BrushFill m_brushStyle = bsSolid;
+    BrushFill m_brushStyle = BrushFill::Solid;
     QString m_fontName = QStringLiteral("Arial");
     int m_fontSize = 10;
     bool m_bold = false;
@@ -129,4 +129,4 @@ private:
     Point m_origin;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 struct Box {
     Box(Rect r = {}, bool groupable = true) : r(r), groupable(groupable) {}
@@ -18,29 +18,29 @@ struct Box {
 
 class RecordingSource : public TGraphEditorSource {
 public:
-    explicit RecordingSource(std::vector<Box> boxes = {}) : boxes(std::move(boxes)) {}
+    explicit RecordingSource(std::vector<Box> boxes = {}) : m_boxes(std::move(boxes)) {}
 
-    std::vector<Box> boxes;
+    std::vector<Box> m_boxes;
     // Set to rebuild the editor from MoveItem, as a model binding does.
-    TGraphEditor *editor = nullptr;
-    QStringList moves; // "index:dx,dy" in call order
-    QStringList painted; // "bg off", "item index x,y sel", "overlay off"
-    TGraphPaintInfo lastInfo;
-    int throwOnMove = -1; // MoveItem raises for this index
-    bool *destroyed = nullptr;
+    TGraphEditor *m_editor = nullptr;
+    QStringList m_moves; // "index:dx,dy" in call order
+    QStringList m_painted; // "bg off", "item index x,y sel", "overlay off"
+    TGraphPaintInfo m_lastInfo;
+    int m_throwOnMove = -1; // MoveItem raises for this index
+    bool *m_destroyed = nullptr;
 
     ~RecordingSource() override
     {
-        if (destroyed)
-            *destroyed = true;
+        if (m_destroyed)
+            *m_destroyed = true;
     }
 
-    int indexOf(void *data) const { return int(static_cast<Box *>(data) - boxes.data()); }
-    void *data(int index) { return &boxes[size_t(index)]; }
+    int indexOf(void *data) const { return int(static_cast<Box *>(data) - m_boxes.data()); }
+    void *data(int index) { return &m_boxes[size_t(index)]; }
 
     void GetItems(DataList &list) override
     {
-        for (Box &b : boxes)
+        for (Box &b : m_boxes)
             list.push_back(&b);
     }
     void GetItemInfo(void *data, Rect &r, bool &groupable, QString &caption) override
@@ -54,25 +54,25 @@ public:
     void MoveItem(void *data, int dx, int dy) override
     {
         const int i = indexOf(data);
-        if (i == throwOnMove)
+        if (i == m_throwOnMove)
             throw std::runtime_error("move failed");
-        moves << QStringLiteral("%1:%2,%3").arg(i).arg(dx).arg(dy);
-        boxes[size_t(i)].r = boxes[size_t(i)].r.offset(dx, dy);
-        if (editor)
-            editor->Rebuild();
+        m_moves << QStringLiteral("%1:%2,%3").arg(i).arg(dx).arg(dy);
+        m_boxes[size_t(i)].r = m_boxes[size_t(i)].r.offset(dx, dy);
+        if (m_editor)
+            m_editor->Rebuild();
     }
     void PaintBackground(DrawingSurface &, int offsetX, int offsetY, const TGraphPaintInfo &info) override
     {
-        lastInfo = info;
-        painted << QStringLiteral("bg %1,%2").arg(offsetX).arg(offsetY);
+        m_lastInfo = info;
+        m_painted << QStringLiteral("bg %1,%2").arg(offsetX).arg(offsetY);
     }
     void PaintItem(DrawingSurface &, void *data, int x, int y, bool selected, const TGraphPaintInfo &) override
     {
-        painted << QStringLiteral("item %1 %2,%3%4").arg(indexOf(data)).arg(x).arg(y).arg(selected ? " sel" : "");
+        m_painted << QStringLiteral("item %1 %2,%3%4").arg(indexOf(data)).arg(x).arg(y).arg(selected ? " sel" : "");
     }
     void PaintOverlay(DrawingSurface &, int offsetX, int offsetY, const TGraphPaintInfo &) override
     {
-        painted << QStringLiteral("overlay %1,%2").arg(offsetX).arg(offsetY);
+        m_painted << QStringLiteral("overlay %1,%2").arg(offsetX).arg(offsetY);
     }
 };
 
@@ -80,16 +80,16 @@ public:
 template <class Base> class Counting : public Base {
 public:
     using Base::Base;
-    int selectionChanges = 0;
-    int invalidates = 0;
+    int m_selectionChanges = 0;
+    int m_invalidates = 0;
     void SelectionChanged() override
     {
-        ++selectionChanges;
+        ++m_selectionChanges;
         Base::SelectionChanged();
     }
     void Invalidate() override
     {
-        ++invalidates;
+        ++m_invalidates;
         Base::Invalidate();
     }
 };
@@ -104,4 +104,4 @@ inline QString selectionText(const TGraphEditor &editor, const RecordingSource &
     return parts.join(QLatin1Char(','));
 }
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -24,7 +24,7 @@
 
 Q_DECLARE_METATYPE(HighlighterKind)
 
-using pellorin_test::turnWheel;
+using pellorinTest::turnWheel;
 
 namespace {
 QString lines(int count)
@@ -199,7 +199,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("step");
-        const int none = 0, half = TWheelSynEdit::HalfPageScroll, less = TWheelSynEdit::ScrollByOneLess;
+        const int none = 0, half = int(TWheelSynEdit::PageOption::HalfPageScroll),
+                  less = int(TWheelSynEdit::PageOption::ScrollByOneLess);
         const int down = Qt::Key_PageDown, up = Qt::Key_PageUp;
         QTest::newRow("page down") << 12 << none << down << 0 << 12;
         QTest::newRow("page down, half page") << 12 << half << down << 0 << 6;

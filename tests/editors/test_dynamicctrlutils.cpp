@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Which control of a one-component panel a case types into.
@@ -43,7 +43,7 @@ struct OneComponent : BuiltPanel {
         QBuffer buffer;
         buffer.setData(pageBytes(*page));
         buffer.open(QIODevice::ReadOnly);
-        if (!again->LoadFromStream(buffer, poWhitespace))
+        if (!again->LoadFromStream(buffer, PageOption::Whitespace))
             qFatal("saved page does not load");
         return again;
     }
@@ -485,13 +485,13 @@ private slots:
         parent.resize(300, 200);
         auto *stretched = new QWidget(&parent);
         stretched->setGeometry(10, 10, 280, 20);
-        setAnchors(stretched, akLeft | akTop | akRight);
+        setAnchors(stretched, Anchor::Left | Anchor::Top | Anchor::Right);
         auto *moved = new QWidget(&parent);
         moved->setGeometry(200, 40, 90, 20);
-        setAnchors(moved, akTop | akRight);
+        setAnchors(moved, Anchor::Top | Anchor::Right);
         auto *tall = new QWidget(&parent);
         tall->setGeometry(0, 70, 100, 120);
-        setAnchors(tall, akLeft | akTop | akBottom);
+        setAnchors(tall, Anchor::Left | Anchor::Top | Anchor::Bottom);
         auto *plain = new QWidget(&parent);
         plain->setGeometry(5, 5, 10, 10);
         parent.show();
@@ -500,8 +500,8 @@ private slots:
         QCOMPARE(moved->geometry(), QRect(300, 40, 90, 20));
         QCOMPARE(tall->geometry(), QRect(0, 70, 100, 220));
         QCOMPARE(plain->geometry(), QRect(5, 5, 10, 10));
-        QCOMPARE(getAnchors(moved), Anchors(akTop | akRight));
-        QCOMPARE(getAnchors(plain), Anchors(akLeft | akTop));
+        QCOMPARE(getAnchors(moved), Anchors(Anchor::Top | Anchor::Right));
+        QCOMPARE(getAnchors(plain), Anchors(Anchor::Left | Anchor::Top));
     }
 };
 

@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 using Editor = Counting<TGraphEditor>;
@@ -43,15 +43,15 @@ void runScript(TGraphEditor &editor, const QString &script)
         const Qt::KeyboardModifiers mods = modifiersOf(w.value(3));
         const QString &op = w[0];
         if (op == u"d")
-            editor.MouseEvent(x, y, mekDown, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Down, Qt::LeftButton, mods);
         else if (op == u"m")
-            editor.MouseEvent(x, y, mekMove, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Move, Qt::LeftButton, mods);
         else if (op == u"u")
-            editor.MouseEvent(x, y, mekUp, Qt::LeftButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Up, Qt::LeftButton, mods);
         else if (op == u"rd")
-            editor.MouseEvent(x, y, mekDown, Qt::RightButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Down, Qt::RightButton, mods);
         else if (op == u"ru")
-            editor.MouseEvent(x, y, mekUp, Qt::RightButton, mods);
+            editor.MouseEvent(x, y, MouseEventKind::Up, Qt::RightButton, mods);
         else
             QFAIL(qPrintable(step));
     }
@@ -198,10 +198,10 @@ private slots:
         QFETCH(QString, script);
         RecordingSource source(fixtureBoxes());
         Editor editor(&source);
-        source.editor = &editor;
+        source.m_editor = &editor;
         editor.Rebuild();
         selectIndices(editor, source, initial);
-        editor.selectionChanges = 0;
+        editor.m_selectionChanges = 0;
         int fired = 0;
         editor.OnSelectionChange = [&](TGraphEditor *sender) {
             QCOMPARE(sender, &editor);
@@ -211,10 +211,10 @@ private slots:
         runScript(editor, script);
 
         QTEST(selectionText(editor, source), "selection");
-        QTEST(source.moves.join(QLatin1Char(' ')), "moves");
-        QTEST(editor.selectionChanges, "selectionChanged");
+        QTEST(source.m_moves.join(QLatin1Char(' ')), "moves");
+        QTEST(editor.m_selectionChanges, "selectionChanged");
         QTEST(fired, "onSelectionChange");
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         QVERIFY(!editor.AltLock());
         QVERIFY(!editor.InUpdate());
     }
@@ -224,8 +224,8 @@ private slots:
         RecordingSource source(fixtureBoxes());
         Editor editor(&source);
         editor.Rebuild();
-        editor.MouseEvent(60, 160, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(70, 200, mekMove, Qt::LeftButton, Qt::AltModifier);
+        editor.MouseEvent(60, 160, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(70, 200, MouseEventKind::Move, Qt::LeftButton, Qt::AltModifier);
         QVERIFY(editor.AltLock());
         QCOMPARE(editor.CurPoint(), (Point{60, 200}));
         // Carried items paint as selected but do not count.
@@ -234,9 +234,9 @@ private slots:
         QVERIFY(!editor.IsSelected(source.data(4)));
         QCOMPARE(editor.SelectedCount(), 1);
         // A tie is vertical.
-        editor.MouseEvent(80, 180, mekMove, Qt::LeftButton, Qt::AltModifier);
+        editor.MouseEvent(80, 180, MouseEventKind::Move, Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(editor.CurPoint(), (Point{60, 180}));
-        editor.MouseEvent(80, 180, mekUp, Qt::RightButton, {});
+        editor.MouseEvent(80, 180, MouseEventKind::Up, Qt::RightButton, {});
         QVERIFY(!editor.AltLock());
         QVERIFY(!editor.IsSelected(source.data(3)));
     }
@@ -292,7 +292,7 @@ private slots:
     void rebuild()
     {
         RecordingSource source(fixtureBoxes());
-        source.boxes[1].caption = QStringLiteral("B");
+        source.m_boxes[1].caption = QStringLiteral("B");
         Editor editor(&source);
         QCOMPARE(editor.ItemCount(), 0);
         editor.Rebuild();
@@ -337,7 +337,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, editor.Rebuild());
         QCOMPARE(editor.ItemCount(), 2);
         QCOMPARE(editor.Items(0)->Data, source.data(0));
-        QCOMPARE(editor.invalidates, 1);
+        QCOMPARE(editor.m_invalidates, 1);
     }
 
     void nilSource()
@@ -352,7 +352,7 @@ private slots:
         bool destroyed = false;
         {
             auto source = std::make_unique<RecordingSource>(fixtureBoxes());
-            source->destroyed = &destroyed;
+            source->m_destroyed = &destroyed;
             TGraphEditor editor(std::move(source));
             QVERIFY(editor.OwnsSource());
             editor.Rebuild();
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(destroyed);
         destroyed = false;
         RecordingSource borrowed;
-        borrowed.destroyed = &destroyed;
+        borrowed.m_destroyed = &destroyed;
         {
             TGraphEditor editor(&borrowed);
             QVERIFY(!editor.OwnsSource());
@@ -386,16 +386,16 @@ private slots:
             int skip = -1;
             void GetItems(DataList &list) override
             {
-                for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t i = 0; i < m_boxes.size(); ++i)
                     if (int(i) != skip)
-                        list.push_back(&boxes[i]);
+                        list.push_back(&m_boxes[i]);
             }
         } source(fixtureBoxes());
         Editor editor(&source);
         editor.Rebuild();
         QFETCH(QString, selected);
         selectIndices(editor, source, selected);
-        editor.selectionChanges = 0;
+        editor.m_selectionChanges = 0;
         int fired = 0;
         editor.OnSelectionChange = [&](TGraphEditor *) { ++fired; };
 
@@ -407,7 +407,7 @@ private slots:
         editor.EndUpdate();
         QCOMPARE(editor.ItemCount(), removeIndex < 0 ? 5 : 4);
         QTEST(selectionText(editor, source), "restored");
-        QTEST(editor.selectionChanges, "selectionChanged");
+        QTEST(editor.m_selectionChanges, "selectionChanged");
         QCOMPARE(fired, 0);
     }
 
@@ -421,28 +421,28 @@ private slots:
         editor.BeginUpdate(); // forgets the rebuild asked for
         editor.EndUpdate();
         QVERIFY(!editor.InUpdate());
-        const int before = editor.invalidates;
+        const int before = editor.m_invalidates;
         editor.EndUpdate();
-        QCOMPARE(editor.invalidates, before);
+        QCOMPARE(editor.m_invalidates, before);
     }
 
     void failedMoveClosesTheBatch()
     {
         RecordingSource source(fixtureBoxes());
         Editor editor(&source);
-        source.editor = &editor;
-        source.throwOnMove = 1;
+        source.m_editor = &editor;
+        source.m_throwOnMove = 1;
         editor.Rebuild();
         selectIndices(editor, source, "0,1");
-        editor.MouseEvent(60, 60, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(70, 60, mekMove, Qt::LeftButton, {});
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor.MouseEvent(70, 60, mekUp, Qt::LeftButton, {}));
+        editor.MouseEvent(60, 60, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(70, 60, MouseEventKind::Move, Qt::LeftButton, {});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor.MouseEvent(70, 60, MouseEventKind::Up, Qt::LeftButton, {}));
         QVERIFY(!editor.InUpdate());
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         // The move that went through was rebuilt into the items.
-        QCOMPARE(source.moves, QStringList{"0:10,0"});
+        QCOMPARE(source.m_moves, QStringList{"0:10,0"});
         QCOMPARE(editor.Items(0)->Rect, Rect(60, 50, 92, 76));
-        source.boxes[2].r = Rect(0, 0, 1, 1);
+        source.m_boxes[2].r = Rect(0, 0, 1, 1);
         editor.Rebuild();
         QCOMPARE(editor.Items(2)->Rect, Rect(0, 0, 1, 1));
     }
@@ -456,13 +456,13 @@ private slots:
         editor.OnSelectionChange = [&](TGraphEditor *) { ++fired; };
         // A nil list is always a change.
         editor.SetSelected(nullptr, false);
-        QCOMPARE(editor.selectionChanges, 1);
+        QCOMPARE(editor.m_selectionChanges, 1);
         DataList list{source.data(0), nullptr, source.data(2)};
         editor.SetSelected(&list, true);
         QCOMPARE(selectionText(editor, source), QStringLiteral("0,2"));
-        QCOMPARE(editor.selectionChanges, 2);
+        QCOMPARE(editor.m_selectionChanges, 2);
         editor.SetSelected(&list, true); // nothing differs
-        QCOMPARE(editor.selectionChanges, 2);
+        QCOMPARE(editor.m_selectionChanges, 2);
         DataList handle{source.data(4)};
         editor.SetSelected(&handle, true); // an ungroupable item never joins a group
         QCOMPARE(selectionText(editor, source), QStringLiteral("0,2"));
@@ -486,7 +486,7 @@ private slots:
     void showItem()
     {
         RecordingSource source(fixtureBoxes());
-        source.boxes[0].r = Rect(10, 10, 42, 36);
+        source.m_boxes[0].r = Rect(10, 10, 42, 36);
         Editor editor(&source);
         editor.SetViewSize({100, 80});
         editor.Rebuild();
@@ -537,25 +537,25 @@ private slots:
         RecordingCanvas canvas;
         editor.Paint(canvas, true);
         // A at 50..82 lies wholly left of the view (its right edge is at client -18).
-        QCOMPARE(source.painted, (QStringList{"bg 100,0", "item 1 50,50 sel", "overlay 100,0"}));
-        QVERIFY(source.lastInfo.ToView);
-        QVERIFY(!source.lastInfo.Dragging);
-        QVERIFY(!source.lastInfo.ShowRubberBand);
+        QCOMPARE(source.m_painted, (QStringList{"bg 100,0", "item 1 50,50 sel", "overlay 100,0"}));
+        QVERIFY(source.m_lastInfo.ToView);
+        QVERIFY(!source.m_lastInfo.Dragging);
+        QVERIFY(!source.m_lastInfo.ShowRubberBand);
 
         // An item whose right edge is exactly at the view's left edge is not handed over.
-        source.painted.clear();
+        source.m_painted.clear();
         editor.SetScrollPos({82, 0});
         editor.Paint(canvas, true);
-        QVERIFY(!source.painted.contains(QStringLiteral("item 0 -32,50")));
-        QVERIFY(source.painted.contains(QStringLiteral("item 1 68,50 sel")));
+        QVERIFY(!source.m_painted.contains(QStringLiteral("item 0 -32,50")));
+        QVERIFY(source.m_painted.contains(QStringLiteral("item 1 68,50 sel")));
 
         // The whole graph: every item at its graph position.
-        source.painted.clear();
+        source.m_painted.clear();
         editor.Paint(canvas, false);
-        QCOMPARE(source.painted.size(), 7);
-        QCOMPARE(source.painted.first(), QStringLiteral("bg 0,0"));
-        QCOMPARE(source.painted[4], QStringLiteral("item 3 250,250"));
-        QVERIFY(!source.lastInfo.ToView);
+        QCOMPARE(source.m_painted.size(), 7);
+        QCOMPARE(source.m_painted.first(), QStringLiteral("bg 0,0"));
+        QCOMPARE(source.m_painted[4], QStringLiteral("item 3 250,250"));
+        QVERIFY(!source.m_lastInfo.ToView);
     }
 
     void paintInfoWhileDragging()
@@ -566,23 +566,23 @@ private slots:
         editor.Rebuild();
         editor.SetScrollPos({10, 10});
         RecordingCanvas canvas;
-        editor.MouseEvent(50, 50, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(57, 45, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(50, 50, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(57, 45, MouseEventKind::Move, Qt::LeftButton, {});
         editor.Paint(canvas, true);
-        QVERIFY(source.lastInfo.Dragging);
-        QCOMPARE(source.lastInfo.DX, 7);
-        QCOMPARE(source.lastInfo.DY, -5);
-        QVERIFY(!source.lastInfo.ShowRubberBand);
-        editor.MouseEvent(57, 45, mekUp, Qt::LeftButton, {});
+        QVERIFY(source.m_lastInfo.Dragging);
+        QCOMPARE(source.m_lastInfo.DX, 7);
+        QCOMPARE(source.m_lastInfo.DY, -5);
+        QVERIFY(!source.m_lastInfo.ShowRubberBand);
+        editor.MouseEvent(57, 45, MouseEventKind::Up, Qt::LeftButton, {});
 
         // A band from empty space, in client coordinates and normalised.
-        editor.MouseEvent(200, 100, mekDown, Qt::LeftButton, {});
-        editor.MouseEvent(150, 120, mekMove, Qt::LeftButton, {});
+        editor.MouseEvent(200, 100, MouseEventKind::Down, Qt::LeftButton, {});
+        editor.MouseEvent(150, 120, MouseEventKind::Move, Qt::LeftButton, {});
         editor.Paint(canvas, true);
-        QVERIFY(source.lastInfo.ShowRubberBand);
-        QVERIFY(!source.lastInfo.Dragging);
-        QCOMPARE(source.lastInfo.DX, 0);
-        QCOMPARE(source.lastInfo.RubberBand, Rect(150, 100, 200, 120));
+        QVERIFY(source.m_lastInfo.ShowRubberBand);
+        QVERIFY(!source.m_lastInfo.Dragging);
+        QCOMPARE(source.m_lastInfo.DX, 0);
+        QCOMPARE(source.m_lastInfo.RubberBand, Rect(150, 100, 200, 120));
     }
 
     void emptySource()
@@ -592,8 +592,8 @@ private slots:
         editor.Rebuild();
         QCOMPARE(editor.ItemCount(), 0);
         runScript(editor, "d 10 10; m 20 20; u 20 20");
-        QVERIFY(source.moves.isEmpty());
-        QCOMPARE(editor.selectionChanges, 0);
+        QVERIFY(source.m_moves.isEmpty());
+        QCOMPARE(editor.m_selectionChanges, 0);
     }
 };
 

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // A page of three controls laid out as the page would be: an edit box with a caption, a link
@@ -148,13 +148,13 @@ private slots:
         QVERIFY(bounds.width() > 0 && bounds.height() > 0);
         RecordingCanvas canvas;
         TDrawHMTLControl::Draw(*edit, canvas, 7, 9);
-        QCOMPARE(canvas.recorded.size(), size_t(2));
-        const CanvasOp &frame = canvas.recorded[0];
+        QCOMPARE(canvas.m_recorded.size(), size_t(2));
+        const CanvasOp &frame = canvas.m_recorded[0];
         QCOMPARE(frame.kind, QString("rectangle"));
         QCOMPARE(frame.r, Rect::fromSize(7, 9, bounds.width(), bounds.height()));
         QCOMPARE(frame.pen, rgbToColor(0, 0, 255));
-        QCOMPARE(frame.brushStyle, bsClear);
-        const CanvasOp &caption = canvas.recorded[1];
+        QCOMPARE(frame.brushStyle, BrushFill::Clear);
+        const CanvasOp &caption = canvas.m_recorded[1];
         QCOMPARE(caption.kind, QString("text"));
         QCOMPARE(caption.text, QString("Name"));
         QCOMPARE(caption.points, (std::vector<Point>{{7, 9}}));
@@ -167,7 +167,7 @@ private slots:
         style.SetValue("color", "#0000ff");
         RecordingCanvas styled;
         TDrawHMTLControl::Draw(*edit, styled, 0, 0, &style);
-        QCOMPARE(styled.recorded[1].font, rgbToColor(255, 0, 0));
+        QCOMPARE(styled.m_recorded[1].font, rgbToColor(255, 0, 0));
         QCOMPARE(styled.fontSize(), 12);
     }
 
@@ -179,8 +179,8 @@ private slots:
         QCOMPARE(link->GetPropertyValue("caption"), QString());
         RecordingCanvas canvas;
         TDrawHMTLControl::Draw(*link, canvas, 0, 0);
-        QCOMPARE(canvas.recorded.size(), size_t(1));
-        QCOMPARE(canvas.recorded[0].kind, QString("rectangle"));
+        QCOMPARE(canvas.m_recorded.size(), size_t(1));
+        QCOMPARE(canvas.m_recorded[0].kind, QString("rectangle"));
     }
 };
 
@@ -258,7 +258,7 @@ private slots:
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, inside);
         QTest::mouseMove(editor.Content(), inside + QPoint(40, 500));
         QTest::mouseRelease(editor.Content(), Qt::LeftButton, {}, inside + QPoint(40, 500));
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
         QCOMPARE(absolute(edit), before);
         QCOMPARE(edit->Bounds().width(), before.width());
         QCOMPARE(editor.FindItem(edit), item); // not rebuilt

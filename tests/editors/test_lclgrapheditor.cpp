@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Paints every item as a solid box, selected ones red, so a picture can be checked by pixel.
@@ -22,7 +22,7 @@ public:
     {
         RecordingSource::PaintItem(canvas, data, x, y, selected, info);
         const Rect &r = static_cast<Box *>(data)->r;
-        canvas.setBrushStyle(bsSolid);
+        canvas.setBrushStyle(BrushFill::Solid);
         canvas.setBrushColor(selected ? rgbToColor(255, 0, 0) : rgbToColor(0, 0, 255));
         canvas.fillRect(Rect::fromSize(x, y, r.width(), r.height()));
     }
@@ -31,10 +31,10 @@ public:
 class CountingScroll : public TImageGraphEditor {
 public:
     using TImageGraphEditor::TImageGraphEditor;
-    int scrollCalls = 0;
+    int m_scrollCalls = 0;
     void SetScrollPos(Point p) override
     {
-        ++scrollCalls;
+        ++m_scrollCalls;
         TImageGraphEditor::SetScrollPos(p);
     }
 };
@@ -161,12 +161,12 @@ private slots:
         editor.SetGraphSize({1000, 800});
         editor.SetScrollPos({50, 60});
         // Setting the bars from inside does not come back through their change handler.
-        QCOMPARE(editor.scrollCalls, 1);
+        QCOMPARE(editor.m_scrollCalls, 1);
         QCOMPARE(form.hbar->value(), 50);
         QCOMPARE(form.vbar->value(), 60);
         // A user's move of a bar scrolls.
         form.hbar->setValue(70);
-        QCOMPARE(editor.scrollCalls, 2);
+        QCOMPARE(editor.m_scrollCalls, 2);
         QCOMPARE(editor.GetScrollPos(), (Point{70, 60}));
         // A bar clamps what it is given.
         editor.SetScrollPos({5000, 0});
@@ -216,7 +216,7 @@ private slots:
         Form form;
         RecordingSource source({Box(Rect(150, 250, 182, 276)), Box(Rect(0, 0, 10, 10))});
         TImageGraphEditor editor(form.host, form.hbar, form.vbar, &source);
-        source.editor = &editor;
+        source.m_editor = &editor;
         editor.SetGraphSize({1000, 600});
         editor.Rebuild();
         form.vbar->setValue(200);
@@ -224,13 +224,13 @@ private slots:
         QCOMPARE(editor.GetScrollPos(), (Point{100, 200}));
 
         QStringList order;
-        form.host->onMouseDown = [&](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        form.host->m_onMouseDown = [&](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
             QCOMPARE(sender, form.host);
             QCOMPARE(button, Qt::LeftButton);
-            order << QStringLiteral("host down %1,%2 editor %3").arg(x).arg(y).arg(editor.mouseIsDown());
+            order << QStringLiteral("host down %1,%2 editor %3").arg(x).arg(y).arg(editor.MouseDown());
         };
-        form.host->onMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-            order << QStringLiteral("host up editor %1").arg(editor.mouseIsDown());
+        form.host->m_onMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            order << QStringLiteral("host up editor %1").arg(editor.MouseDown());
         };
         QFETCH(int, dy);
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, QPoint(60, 60));
@@ -238,7 +238,7 @@ private slots:
         QTest::mouseRelease(editor.Content(), Qt::LeftButton, {}, QPoint(70, 60 + dy));
 
         QCOMPARE(order, (QStringList{"host down 60,60 editor 1", "host up editor 0"}));
-        QCOMPARE(source.moves, QStringList{QStringLiteral("0:10,%1").arg(dy)});
+        QCOMPARE(source.m_moves, QStringList{QStringLiteral("0:10,%1").arg(dy)});
         QCOMPARE(selectionText(editor, source), QStringLiteral("0"));
         QTEST(editor.GetGraphSize().y, "height");
         QCOMPARE(editor.GetGraphSize().x, 1000);
@@ -265,16 +265,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         RecordingSource source({Box(Rect(50, 50, 82, 76)), Box(Rect(0, 0, 10, 10))});
         TImageGraphEditor editor(form.host, form.hbar, form.vbar, &source);
-        source.editor = &editor;
+        source.m_editor = &editor;
         editor.SetGraphSize({1000, 1000});
         editor.Rebuild();
         QStringList hostMoves;
-        form.host->onMouseMove = [&](QObject *, Qt::KeyboardModifiers, int x, int y) {
+        form.host->m_onMouseMove = [&](QObject *, Qt::KeyboardModifiers, int x, int y) {
             hostMoves << QStringLiteral("%1,%2").arg(x).arg(y);
         };
         QTest::mousePress(editor.Content(), Qt::LeftButton, {}, QPoint(60, 60));
         QTest::mouseMove(editor.Content(), QPoint(90, 80));
-        QVERIFY(editor.mouseIsDown() && editor.Moved());
+        QVERIFY(editor.MouseDown() && editor.Moved());
 
         // Takes the release away from the diagram, as a window that gets it does.
         QWidget elsewhere;
@@ -283,7 +283,7 @@ private slots:
         };
         if (lost == "move") {
             releaseElsewhere(nullptr);
-            QVERIFY(editor.mouseIsDown());
+            QVERIFY(editor.MouseDown());
             QMouseEvent move(QEvent::MouseMove, QPointF(120, 100), editor.Content()->mapToGlobal(QPointF(120, 100)),
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(editor.Content(), &move);
@@ -312,7 +312,7 @@ private slots:
             releaseElsewhere(nullptr);
             form.host->show();
         }
-        QVERIFY(!editor.mouseIsDown());
+        QVERIFY(!editor.MouseDown());
 
         // Moves and a release over the diagram later on move nothing either.
         QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), editor.Content()->mapToGlobal(QPointF(150, 120)),
@@ -322,8 +322,8 @@ private slots:
                             editor.Content()->mapToGlobal(QPointF(150, 120)), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(editor.Content(), &release);
-        QCOMPARE(source.moves, QStringList());
-        QVERIFY(!editor.mouseIsDown());
+        QCOMPARE(source.m_moves, QStringList());
+        QVERIFY(!editor.MouseDown());
         QCOMPARE(selectionText(editor, source), QStringLiteral("0"));
     }
 
@@ -336,8 +336,8 @@ private slots:
         editor.Rebuild();
         editor.SetScrollPos({100, 200});
         const QImage shot = editor.Content()->grab().toImage();
-        QCOMPARE(source.painted, (QStringList{"bg 100,200", "item 0 50,50", "overlay 100,200"}));
-        QVERIFY(source.lastInfo.ToView);
+        QCOMPARE(source.m_painted, (QStringList{"bg 100,200", "item 0 50,50", "overlay 100,200"}));
+        QVERIFY(source.m_lastInfo.ToView);
         QCOMPARE(shot.pixelColor(60, 60), QColor(0, 0, 255));
         QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::white));
     }
@@ -355,8 +355,8 @@ private slots:
         const QImage picture = editor.paintToImage();
         QCOMPARE(picture.size(), QSize(1000, 800));
         QCOMPARE(picture.format(), QImage::Format_RGB888);
-        QCOMPARE(source.painted.first(), QStringLiteral("bg 0,0"));
-        QVERIFY(!source.lastInfo.ToView);
+        QCOMPARE(source.m_painted.first(), QStringLiteral("bg 0,0"));
+        QVERIFY(!source.m_lastInfo.ToView);
         QCOMPARE(picture.pixelColor(20, 20), QColor(0, 0, 255));
         QCOMPARE(picture.pixelColor(940, 740), QColor(255, 0, 0)); // far outside the view
         QCOMPARE(picture.pixelColor(500, 500), QColor(Qt::white));
@@ -384,9 +384,9 @@ private slots:
         {
             QPainter painter(&image);
             PainterCanvas canvas(painter);
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             canvas.rectangle(Rect(10, 10, 20, 20));
-            canvas.setBrushStyle(bsSolid);
+            canvas.setBrushStyle(BrushFill::Solid);
             canvas.setBrushColor(rgbToColor(0, 255, 0));
             canvas.fillRect(Rect(30, 30, 32, 32));
         }
@@ -414,7 +414,7 @@ private slots:
             canvas.setOrigin(0, 0);
             canvas.setFontBold(true);
             canvas.setFontColor(rgbToColor(0, 0, 255));
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             const Point extent = canvas.textExtent(QStringLiteral("WWW"));
             QVERIFY(extent.x > 0 && extent.y > 0);
             QCOMPARE(canvas.textHeight(QStringLiteral("x")), extent.y);

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The kind and its fields in one line each, every key of the description file.
@@ -504,7 +504,7 @@ private slots:
     {
         ComponentDescrs().push_back(std::make_unique<TComponentDescr>(kindWith({variable("p", "n", "v")})));
         // Kept whitespace between a name and its value is passed over.
-        auto page = pageWithValues("<values>\n  <n>a</n>\n  <v>1</v>\n</values>", poWhitespace);
+        auto page = pageWithValues("<values>\n  <n>a</n>\n  <v>1</v>\n</values>", PageOption::Whitespace);
         QStringList texts;
         GetParamValues(firstItem(*page), &texts);
         QCOMPARE(texts, QStringList({"a", "1"}));

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <set>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER,FLOAT,DATETIME,BOOLEAN,CURRENCY";
@@ -95,10 +95,10 @@ struct DiagramTab {
     void press(void *data, Qt::KeyboardModifiers shift = {}, int dx = 0, int dy = 0)
     {
         const Point p = middle(data);
-        editor->MouseEvent(p.x, p.y, mekDown, Qt::LeftButton, shift);
+        editor->MouseEvent(p.x, p.y, MouseEventKind::Down, Qt::LeftButton, shift);
         if (dx || dy)
-            editor->MouseEvent(p.x + dx, p.y + dy, mekMove, Qt::LeftButton, shift);
-        editor->MouseEvent(p.x + dx, p.y + dy, mekUp, Qt::LeftButton, shift);
+            editor->MouseEvent(p.x + dx, p.y + dy, MouseEventKind::Move, Qt::LeftButton, shift);
+        editor->MouseEvent(p.x + dx, p.y + dy, MouseEventKind::Up, Qt::LeftButton, shift);
     }
     void click(const QString &name, Qt::KeyboardModifiers shift = {}) { press(component(name), shift); }
     QStringList rows() { return describeRows(*editor->TagsEditor()); }
@@ -192,8 +192,8 @@ private slots:
         tab.click("4", Qt::ControlModifier);
         QCOMPARE(tab.rows(), first);
         // An empty click empties it too.
-        tab.editor->MouseEvent(1000, 500, mekDown, Qt::LeftButton, {});
-        tab.editor->MouseEvent(1000, 500, mekUp, Qt::LeftButton, {});
+        tab.editor->MouseEvent(1000, 500, MouseEventKind::Down, Qt::LeftButton, {});
+        tab.editor->MouseEvent(1000, 500, MouseEventKind::Up, Qt::LeftButton, {});
         QVERIFY(tab.rows().isEmpty());
     }
 
@@ -253,14 +253,14 @@ private slots:
             if (auto *button = qobject_cast<QPushButton *>(b->Control.data()); button && button->text() == "Add")
                 add = button;
         const QByteArray before = valuesBytes(tab.component("6"));
-        pellorin_test::click(add);
+        pellorinTest::click(add);
         QCOMPARE(tab.changes, 2);
         QCOMPARE(tab.rows().first(), "label:6: SET (Variables: 3)");
         QPushButton *last = nullptr;
         for (const auto &b : panel->Owned())
             if (auto *button = qobject_cast<QPushButton *>(b->Control.data()); button && button->text() == "Delete")
                 last = button;
-        pellorin_test::click(last);
+        pellorinTest::click(last);
         QCOMPARE(tab.changes, 3);
         QCOMPARE(valuesBytes(tab.component("6")), before);
     }

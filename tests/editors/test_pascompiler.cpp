@@ -55,7 +55,7 @@ private slots:
     void loadUnits()
     {
         QTemporaryDir dir;
-        using pellorin_test::writeBytes;
+        using pellorinTest::writeBytes;
         writeBytes(dir.filePath("helpers.pasfn"), "function Twice(X: Integer): Integer;");
         writeBytes(dir.filePath("Orders.PAS"), "unit Orders;");
         writeBytes(dir.filePath("base.pascls"), "type TBase = class end;");

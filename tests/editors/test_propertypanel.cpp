@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER";
@@ -245,9 +245,9 @@ private slots:
         const QByteArray before = valuesBytes(b.item());
         const QStringList rows = describeRows(b.panel);
         click(b.button("Add"));
-        QCOMPARE(prompts->prompts.size(), 1);
-        QVERIFY(prompts->prompts[0].text.contains("BAD"));
-        QVERIFY(prompts->prompts[0].text.contains("var"));
+        QCOMPARE(prompts->m_prompts.size(), 1);
+        QVERIFY(prompts->m_prompts[0].text.contains("BAD"));
+        QVERIFY(prompts->m_prompts[0].text.contains("var"));
         QCOMPARE(valuesBytes(b.item()), before);
         QCOMPARE(describeRows(b.panel), rows);
         QCOMPARE(b.changes, 0);

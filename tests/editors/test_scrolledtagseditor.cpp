@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Values with many entries of an unwrapped field, so the panel is far taller than its view.
@@ -247,7 +247,7 @@ private slots:
                 add = button;
         QWidget *focused = nthControl<QLineEdit>(s.panel, 3);
         focused->setFocus();
-        pellorin_test::click(add);
+        pellorinTest::click(add);
         QCOMPARE(s.panel.UpdateCount(), 0);
         QCOMPARE(s.panel.scrollRange() - s.bar()->value(), fromEnd);
         QVERIFY(s.window.scroll->isVisible());
@@ -265,7 +265,7 @@ private slots:
         for (const auto &b : s.panel.Owned())
             if (auto *button = qobject_cast<QPushButton *>(b->Control.data()); button && button->text() == "Add")
                 add = button;
-        pellorin_test::click(add);
+        pellorinTest::click(add);
         QCOMPARE(s.bar()->value(), 0);
         QCOMPARE(describeRows(s.panel).first(), "label:1: S (var: 2)");
     }

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The description folders as shipped beside the program, from the source tree.

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // A section's components by name, as the link drawing looks them up.
@@ -37,7 +37,7 @@ const char *const page = R"(<wqf><function><fn>f</fn></function><preproc>
 <c><n>4</n><t>SET</t><x>640</x><y>0</y></c>
 </preproc><postproc/></wqf>)";
 
-using pellorin_test::loadPage;
+using pellorinTest::loadPage;
 
 QString labelsText(const RecordingCanvas &canvas)
 {
@@ -97,13 +97,13 @@ private slots:
         RecordingCanvas canvas;
         canvas.setPenColor(clBlack);
         canvas.setBrushColor(clWhite);
-        canvas.setBrushStyle(bsClear);
+        canvas.setBrushStyle(BrushFill::Clear);
         const Color colour = rgbToColor(1, 2, 3);
         DrawArrowBetween(&canvas, &source, &target, colour, zoom);
 
-        QCOMPARE(canvas.recorded.size(), size_t(2));
-        const CanvasOp &line = canvas.recorded[0];
-        const CanvasOp &head = canvas.recorded[1];
+        QCOMPARE(canvas.m_recorded.size(), size_t(2));
+        const CanvasOp &line = canvas.m_recorded[0];
+        const CanvasOp &head = canvas.m_recorded[1];
         QCOMPARE(line.kind, QStringLiteral("polyline"));
         QTEST(pointsText(line.points), "line");
         QTEST(line.penWidth, "penWidth");
@@ -112,12 +112,12 @@ private slots:
         QTEST(pointsText(head.points), "head");
         QCOMPARE(head.penWidth, 1);
         QCOMPARE(head.brush, colour);
-        QCOMPARE(head.brushStyle, bsSolid);
+        QCOMPARE(head.brushStyle, BrushFill::Solid);
         // What the caller had comes back.
         QCOMPARE(canvas.penColor(), clBlack);
         QCOMPARE(canvas.penWidth(), 1);
         QCOMPARE(canvas.brushColor(), clWhite);
-        QCOMPARE(canvas.brushStyle(), bsClear);
+        QCOMPARE(canvas.brushStyle(), BrushFill::Clear);
     }
 
     void detourComparedBeforeRounding()
@@ -125,13 +125,13 @@ private slots:
         // At zoom 1.25 the touching test is gap < 2.5: a gap of 2 detours, one of 3 does not.
         RecordingCanvas canvas;
         DrawArrow(&canvas, 0, 0, 0, 34, 1.25);
-        QCOMPARE(pointsText(canvas.recorded[0].points),
+        QCOMPARE(pointsText(canvas.m_recorded[0].points),
                  QStringLiteral("(20,32) (20,48) (-20,48) (-20,18) (20,18) (20,34)"));
-        QCOMPARE(pointsText(canvas.recorded[1].points), QStringLiteral("(20,34) (14,26) (25,26)"));
-        QCOMPARE(canvas.recorded[0].penWidth, 2);
-        canvas.recorded.clear();
+        QCOMPARE(pointsText(canvas.m_recorded[1].points), QStringLiteral("(20,34) (14,26) (25,26)"));
+        QCOMPARE(canvas.m_recorded[0].penWidth, 2);
+        canvas.m_recorded.clear();
         DrawArrow(&canvas, 0, 0, 0, 35, 1.25);
-        QCOMPARE(canvas.recorded[0].points[2].x, 20);
+        QCOMPARE(canvas.m_recorded[0].points[2].x, 20);
 
         DrawArrowBetween(&canvas, static_cast<const LinkBox *>(nullptr), nullptr, clBlack, 1);
         QVERIFY_THROWS_EXCEPTION(ERunError, DrawArrow(nullptr, 0, 0, 0, 0, 1));
@@ -147,7 +147,7 @@ private slots:
         RecordingCanvas canvas;
         const Rect all(0, 0, 1000, 1000);
         // A name no component has draws nothing; every exit after the first is grey.
-        drawBoxLinks(&canvas, &item, {"2", "9", "3"}, boxes.finder(), damNever, all, 1.0);
+        drawBoxLinks(&canvas, &item, {"2", "9", "3"}, boxes.finder(), TDstArrowMode::Never, all, 1.0);
         const auto lines = canvas.ops(QStringLiteral("polyline"));
         QCOMPARE(lines.size(), size_t(2));
         QCOMPARE(lines[0].pen, clFirstExit);
@@ -158,12 +158,12 @@ private slots:
         QCOMPARE(clOtherExit, rgbToColor(128, 128, 128));
         QVERIFY(canvas.ops(QStringLiteral("text")).empty());
 
-        canvas.recorded.clear();
-        drawBoxLinks(&canvas, &item, {}, boxes.finder(), damAlways, all, 1.0);
-        drawBoxLinks(&canvas, nullptr, {"2"}, boxes.finder(), damAlways, all, 1.0);
-        drawBoxLinks(nullptr, &item, {"2"}, boxes.finder(), damAlways, all, 1.0);
-        drawBoxLinks(&canvas, &item, {"2"}, FindLinkBox(), damAlways, all, 1.0);
-        QVERIFY(canvas.recorded.empty());
+        canvas.m_recorded.clear();
+        drawBoxLinks(&canvas, &item, {}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
+        drawBoxLinks(&canvas, nullptr, {"2"}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
+        drawBoxLinks(nullptr, &item, {"2"}, boxes.finder(), TDstArrowMode::Always, all, 1.0);
+        drawBoxLinks(&canvas, &item, {"2"}, FindLinkBox(), TDstArrowMode::Always, all, 1.0);
+        QVERIFY(canvas.m_recorded.empty());
     }
 
     void labels_data()
@@ -220,8 +220,9 @@ private slots:
         const Color penColour = rgbToColor(7, 7, 7);
         canvas.setFontColor(fontColour);
         canvas.setPenColor(penColour);
-        canvas.setBrushStyle(bsClear);
-        drawBoxLinks(&canvas, &item, {"R1", "B", "RR2", "L"}, boxes.finder(), damOutOfSight, Rect(0, 0, 500, 500), 1.0);
+        canvas.setBrushStyle(BrushFill::Clear);
+        drawBoxLinks(&canvas, &item, {"R1", "B", "RR2", "L"}, boxes.finder(), TDstArrowMode::OutOfSight,
+                     Rect(0, 0, 500, 500), 1.0);
 
         // Left first; right from the same top; below continues under the right-hand ones.
         QCOMPARE(labelsText(canvas), QStringLiteral("L@108,138 R1@122,138 RR2@122,151 B@122,164"));
@@ -236,7 +237,7 @@ private slots:
         QCOMPARE(frames[0].r, Rect(106, 138, 116, 150));
         QCOMPARE(frames[1].r, Rect(120, 138, 136, 150));
         QCOMPARE(frames[1].pen, clFirstExit);
-        QCOMPARE(frames[1].brushStyle, bsClear);
+        QCOMPARE(frames[1].brushStyle, BrushFill::Clear);
         QCOMPARE(frames[2].r, Rect(120, 151, 142, 163));
         QCOMPARE(frames[3].r, Rect(120, 164, 130, 176));
         QVERIFY(!canvas.fontBold());
@@ -245,7 +246,7 @@ private slots:
 
         // A bold font stays bold.
         canvas.setFontBold(true);
-        drawBoxLinks(&canvas, &item, {"R1"}, boxes.finder(), damAlways, Rect(0, 0, 500, 500), 1.0);
+        drawBoxLinks(&canvas, &item, {"R1"}, boxes.finder(), TDstArrowMode::Always, Rect(0, 0, 500, 500), 1.0);
         QVERIFY(canvas.fontBold());
     }
 
@@ -257,7 +258,7 @@ private slots:
         boxes.add("R2", 300, 1000);
         const LinkBox item = boxes.byName["I"];
         RecordingCanvas canvas;
-        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), damAlways, Rect(0, 0, 5000, 5000), 1.25);
+        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), TDstArrowMode::Always, Rect(0, 0, 5000, 5000), 1.25);
         // round(138 * 1.25) = 172 (172.5 to even), x = round(120 * 1.25) = 150.
         QCOMPARE(labelsText(canvas), QStringLiteral("R1@152,172 R2@152,185"));
     }
@@ -273,26 +274,26 @@ private slots:
         RecordingCanvas canvas;
         // The first label's frame ends on the view's bottom edge; the second lies below it.
         const LinkBox item = boxes.byName["I"];
-        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), damAlways, Rect(0, 0, 300, 150), 1.0);
+        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), TDstArrowMode::Always, Rect(0, 0, 300, 150), 1.0);
         QCOMPARE(labelsText(canvas), QStringLiteral("R1@122,138"));
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(2));
         // Labels above the view still push the later ones down.
-        canvas.recorded.clear();
-        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), damAlways, Rect(0, 151, 300, 400), 1.0);
+        canvas.m_recorded.clear();
+        drawBoxLinks(&canvas, &item, {"R1", "R2"}, boxes.finder(), TDstArrowMode::Always, Rect(0, 151, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QStringLiteral("R2@122,151"));
         // A left-hand label ends 4 pixels right of its offset.
         boxes.add("L", 0, 1000);
-        canvas.recorded.clear();
-        drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), damAlways, Rect(116, 0, 300, 400), 1.0);
+        canvas.m_recorded.clear();
+        drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), TDstArrowMode::Always, Rect(116, 0, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QStringLiteral("L@108,138"));
-        canvas.recorded.clear();
-        drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), damAlways, Rect(117, 0, 300, 400), 1.0);
+        canvas.m_recorded.clear();
+        drawBoxLinks(&canvas, &item, {"L"}, boxes.finder(), TDstArrowMode::Always, Rect(117, 0, 300, 400), 1.0);
         QCOMPARE(labelsText(canvas), QString());
         // An arrow wholly outside the view.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         const LinkBox far = boxes.byName["F"];
-        drawBoxLinks(&canvas, &far, {"G"}, boxes.finder(), damOutOfSight, Rect(0, 0, 300, 150), 1.0);
-        QVERIFY(canvas.recorded.empty());
+        drawBoxLinks(&canvas, &far, {"G"}, boxes.finder(), TDstArrowMode::OutOfSight, Rect(0, 0, 300, 150), 1.0);
+        QVERIFY(canvas.m_recorded.empty());
         QVERIFY(!canvas.fontBold());
     }
 
@@ -332,9 +333,9 @@ private slots:
             const Rect all(0, 0, 2000, 2000);
             for (const auto &item : items) {
                 if (indexed)
-                    DrawItemLinks(&canvas, item.get(), index, damAlways, all, 1.0);
+                    DrawItemLinks(&canvas, item.get(), index, TDstArrowMode::Always, all, 1.0);
                 else
-                    DrawItemLinks(&canvas, item.get(), &items, damAlways, all, 1.0);
+                    DrawItemLinks(&canvas, item.get(), &items, TDstArrowMode::Always, all, 1.0);
             }
             const auto lines = canvas.ops(QStringLiteral("polyline"));
             QCOMPARE(lines.size(), size_t(3));
@@ -349,8 +350,9 @@ private slots:
         DrawArrowBetween(&canvas, items[2].get(), items[3].get(), clOtherExit, 1.0);
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(1));
         DrawArrowBetween(&canvas, items[2].get(), nullptr, clOtherExit, 1.0);
-        DrawItemLinks(&canvas, items[0].get(), static_cast<const WQFItemList *>(nullptr), damAlways, Rect(), 1.0);
-        QCOMPARE(canvas.recorded.size(), size_t(2));
+        DrawItemLinks(&canvas, items[0].get(), static_cast<const WQFItemList *>(nullptr), TDstArrowMode::Always, Rect(),
+                      1.0);
+        QCOMPARE(canvas.m_recorded.size(), size_t(2));
     }
 
     void extentAndHeight()

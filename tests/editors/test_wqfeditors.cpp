@@ -12,7 +12,7 @@
 #include <QTest>
 #include <stdexcept>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Component 2 stands off the grid, component 3 has no position elements, component 4 lies
@@ -24,7 +24,7 @@ const char *const page = R"(<wqf><function><fn>f</fn></function><preproc>
 <c><n>4</n><t>TEMPLATE</t><c>far</c><x>1600</x><y>1300</y></c>
 </preproc><postproc><c><n>1</n><t>SET</t><x>0</x><y>0</y></c></postproc></wqf>)";
 
-using pellorin_test::loadPage;
+using pellorinTest::loadPage;
 
 QByteArray pageBytes(TWQFFile &file)
 {
@@ -77,7 +77,7 @@ struct Diagram {
 
 const CanvasOp *textOp(const RecordingCanvas &canvas, const QString &text)
 {
-    for (const CanvasOp &op : canvas.recorded)
+    for (const CanvasOp &op : canvas.m_recorded)
         if (op.kind == u"text" && op.text == text)
             return &op;
     return nullptr;
@@ -94,7 +94,7 @@ QStringList filledRects(const RecordingCanvas &canvas, Color brush)
 {
     QStringList out;
     for (const CanvasOp &op : canvas.ops(QStringLiteral("rectangle")))
-        if (op.brushStyle == bsSolid && op.brush == brush)
+        if (op.brushStyle == BrushFill::Solid && op.brush == brush)
             out << rectText(op.r);
     return out;
 }
@@ -103,7 +103,7 @@ QStringList clearRects(const RecordingCanvas &canvas)
 {
     QStringList out;
     for (const CanvasOp &op : canvas.ops(QStringLiteral("rectangle")))
-        if (op.brushStyle == bsClear)
+        if (op.brushStyle == BrushFill::Clear)
             out << rectText(op.r);
     return out;
 }
@@ -291,10 +291,10 @@ private slots:
         QCOMPARE(ha->Comment, a);
         QCOMPARE(d.source->CommentOf(ha), a);
         QCOMPARE(d.source->CommentOf(a), nullptr);
-        QCOMPARE(d.source->kindOf(a), dikNote);
-        QCOMPARE(d.source->kindOf(ha), dikHandle);
-        QCOMPARE(d.source->kindOf(d.item(3)), dikComponent);
-        QCOMPARE(d.source->kindOf(d.notes[1].get()), dikNone);
+        QCOMPARE(d.source->kindOf(a), DiagramItemKind::Note);
+        QCOMPARE(d.source->kindOf(ha), DiagramItemKind::Handle);
+        QCOMPARE(d.source->kindOf(d.item(3)), DiagramItemKind::Component);
+        QCOMPARE(d.source->kindOf(d.notes[1].get()), DiagramItemKind::None);
         QCOMPARE(d.source->componentOf(d.item(1)), d.item(1));
         QCOMPARE(d.source->componentOf(a), nullptr);
         QCOMPARE(d.source->noteOf(c), c);
@@ -322,9 +322,9 @@ private slots:
         TCommentRect *note = d.addNote(Rect(10, 20, 110, 60));
         d.editor->Rebuild();
         // A click on the handle selects it alone; a drag of it ends in a batch rebuild.
-        d.mouse(100, 50, mekDown);
-        d.mouse(110, 60, mekMove);
-        d.mouse(110, 60, mekUp);
+        d.mouse(100, 50, MouseEventKind::Down);
+        d.mouse(110, 60, MouseEventKind::Move);
+        d.mouse(110, 60, MouseEventKind::Up);
         QCOMPARE(note->Rect, Rect(10, 20, 120, 70));
         TCmtDrag *handle = d.source->HandleOf(note);
         QVERIFY(d.editor->IsSelected(handle));
@@ -342,11 +342,11 @@ private slots:
         RecordingCanvas selectedPaint;
         d.editor->Paint(selectedPaint, true);
         QVERIFY(!unplaced->XNode() && !unplaced->YNode());
-        d.mouse(130, 110, mekDown);
-        d.mouse(171, 139, mekMove); // 41, 29: 20.5 and 14.5 model units
+        d.mouse(130, 110, MouseEventKind::Down);
+        d.mouse(171, 139, MouseEventKind::Move); // 41, 29: 20.5 and 14.5 model units
         RecordingCanvas canvas;
         for (bool toView : {true, false, true}) {
-            canvas.recorded.clear();
+            canvas.m_recorded.clear();
             d.editor->Paint(canvas, toView);
             QCOMPARE(pageBytes(*d.file), before);
         }
@@ -362,7 +362,7 @@ private slots:
         }));
 
         // The drop writes exactly the moved components' x and y, snapped.
-        d.mouse(171, 139, mekUp);
+        d.mouse(171, 139, MouseEventKind::Up);
         auto expected = loadPage(page);
         TWQFSection *section = expected->FindSection(QStringLiteral("preproc"));
         section->Items()[0]->SetX(96);
@@ -371,7 +371,7 @@ private slots:
         section->Items()[2]->SetY(26);
         QCOMPARE(pageBytes(*d.file), pageBytes(*expected));
         // And the next paint draws them there.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(textAt(canvas, QStringLiteral("1: first")), (Point{264, 176}));
     }
@@ -387,15 +387,15 @@ private slots:
         d.editor->Rebuild();
         const QByteArray before = pageBytes(*d.file);
         d.select({d.item(0)});
-        d.mouse(130, 110, mekDown);
-        d.mouse(171, 139, mekMove);
+        d.mouse(130, 110, MouseEventKind::Down);
+        d.mouse(171, 139, MouseEventKind::Move);
         RecordingCanvas canvas;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, d.editor->Paint(canvas, true));
         QCOMPARE(pageBytes(*d.file), before);
         // The drag is cancelled; the next paint draws everything where it is stored.
-        d.mouse(171, 139, mekUp, Qt::RightButton);
+        d.mouse(171, 139, MouseEventKind::Up, Qt::RightButton);
         d.source->OnGetImage = nullptr;
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(textAt(canvas, QStringLiteral("1: first")), (Point{200, 124}));
         QCOMPARE(pageBytes(*d.file), before);
@@ -435,11 +435,11 @@ private slots:
         d.select({d.item(1)});
         RecordingCanvas canvas;
         d.editor->Paint(canvas, true);
-        QCOMPARE(canvas.recorded.front().kind, QStringLiteral("fillrect"));
-        QCOMPARE(canvas.recorded.front().r, Rect(0, 0, 800, 600));
-        QCOMPARE(canvas.recorded.front().brush, clWhite);
-        QCOMPARE(canvas.recorded[1].r, Rect(300, 0, 302, 600));
-        QCOMPARE(canvas.recorded[1].brush, clMarginLine);
+        QCOMPARE(canvas.m_recorded.front().kind, QStringLiteral("fillrect"));
+        QCOMPARE(canvas.m_recorded.front().r, Rect(0, 0, 800, 600));
+        QCOMPARE(canvas.m_recorded.front().brush, clWhite);
+        QCOMPARE(canvas.m_recorded[1].r, Rect(300, 0, 302, 600));
+        QCOMPARE(canvas.m_recorded[1].brush, clMarginLine);
         // The picture scales; the plain box does not, its frame does.
         const std::vector<CanvasOp> stretched = canvas.ops(QStringLiteral("stretch"));
         QCOMPARE(stretched.size(), size_t(1));
@@ -451,18 +451,18 @@ private slots:
 
         // Scrolled, the margin line keeps to the view; it is not scaled.
         d.editor->SetScrollPos({100, 50});
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
-        QCOMPARE(canvas.recorded[1].r, Rect(200, 0, 202, 600));
+        QCOMPARE(canvas.m_recorded[1].r, Rect(200, 0, 202, 600));
     }
 
     void destinationLabels_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("never") << int(damNever) << QStringList();
-        QTest::newRow("out of sight: none is") << int(damOutOfSight) << QStringList();
-        QTest::newRow("always") << int(damAlways) << QStringList{"2", "3", "1"};
+        QTest::newRow("never") << int(TDstArrowMode::Never) << QStringList();
+        QTest::newRow("out of sight: none is") << int(TDstArrowMode::OutOfSight) << QStringList();
+        QTest::newRow("always") << int(TDstArrowMode::Always) << QStringList{"2", "3", "1"};
     }
     void destinationLabels()
     {
@@ -494,7 +494,7 @@ private slots:
         QCOMPARE(texts, (QStringList{"TEMPLATE", "4: far"}));
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(0));
         // The whole graph, as for a picture, draws everything.
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, false);
         QCOMPARE(canvas.ops(QStringLiteral("polyline")).size(), size_t(3));
         QVERIFY(textOp(canvas, QStringLiteral("2: second")));
@@ -519,7 +519,7 @@ private slots:
         // Without its text shown the body is left out; selected, the bar turns lime.
         note->ShowText = false;
         d.select({note});
-        canvas.recorded.clear();
+        canvas.m_recorded.clear();
         d.editor->Paint(canvas, true);
         QCOMPARE(filledRects(canvas, clSelectedNoteBar), QStringList{"(20,40,220,80)"});
         QCOMPARE(canvas.ops(QStringLiteral("textrect")).size(), size_t(0));
@@ -548,15 +548,15 @@ private slots:
         TCommentRect *note = d.addNote(Rect(10, 20, 110, 60));
         d.editor->Rebuild();
         const Point press = onHandle ? Point{200, 100} : Point{100, 50};
-        d.mouse(press.x, press.y, mekDown);
-        d.mouse(press.x + 10, press.y + 6, mekMove);
+        d.mouse(press.x, press.y, MouseEventKind::Down);
+        d.mouse(press.x + 10, press.y + 6, MouseEventKind::Move);
         RecordingCanvas canvas;
         d.editor->Paint(canvas, true);
         // Drawn once, where it will be, with its handle.
         QCOMPARE(filledRects(canvas, barColour), QStringList{bar});
         QVERIFY(clearRects(canvas).contains(frame));
         QCOMPARE(filledRects(canvas, clWhite).last(), QStringLiteral("(200,96,230,126)"));
-        d.mouse(press.x + 10, press.y + 6, mekUp);
+        d.mouse(press.x + 10, press.y + 6, MouseEventKind::Up);
         QCOMPARE(note->Rect, dropped);
     }
 
@@ -636,7 +636,7 @@ private slots:
         {
             QPainter painter(&image);
             PainterCanvas canvas(painter);
-            canvas.setBrushStyle(bsClear);
+            canvas.setBrushStyle(BrushFill::Clear);
             canvas.textRect(Rect(20, 20, 80, 45), QStringLiteral("a long text that never fits into so small a box"));
         }
         int inside = 0;
@@ -660,13 +660,13 @@ private slots:
         window.resize(960, 640);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.editor->ItemCount(), 2 * 2 + 9); // two notes of preproc with handles, nine components
+        QCOMPARE(window.m_editor->ItemCount(), 2 * 2 + 9); // two notes of preproc with handles, nine components
 
         // A click on the first note's title bar selects it, as a user would.
-        TContent *content = window.editor->Content();
+        TContent *content = window.m_editor->Content();
         QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(600, 30));
-        QCOMPARE(window.editor->SelectedCount(), 1);
-        QVERIFY(window.source->noteOf(FirstSelectedData(window.editor.get())));
+        QCOMPARE(window.m_editor->SelectedCount(), 1);
+        QVERIFY(window.m_source->noteOf(FirstSelectedData(window.m_editor.get())));
 
         const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString path = QDir(outputFolder()).filePath(QStringLiteral("diagram-orders-preproc.png"));

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = input.bytes();
     // The declaration and final line break options follow the size, so both are tried.
     PageOptions extra;
-    extra.setFlag(poForceHeader, size & 1);
-    extra.setFlag(poClearEol, size & 2);
-    for (const PageOptions reading : {PageOptions(), PageOptions(poWhitespace)}) {
+    extra.setFlag(PageOption::ForceHeader, size & 1);
+    extra.setFlag(PageOption::ClearEol, size & 2);
+    for (const PageOptions reading : {PageOptions(), PageOptions(PageOption::Whitespace)}) {
         const PageOptions options = reading | extra;
         TWQFFile first;
         if (!loadPage(first, bytes, options)) {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(plugin->Cmd == QuoteFileName(cmd), "the command has its fields quoted");
         FUZZ_CHECK(QuoteFileName(plugin->Cmd) == plugin->Cmd,
                    "quoting the quoted command changes nothing: \"" + fuzz::escaped(QuoteFileName(plugin->Cmd)) + '"');
-        FUZZ_CHECK(plugin->folder == ownFolder() + QStringLiteral("fuzz/"),
+        FUZZ_CHECK(plugin->m_folder == ownFolder() + QStringLiteral("fuzz/"),
                    "the program is looked for in its own folder");
         FUZZ_CHECK(!plugin->InQuickCheck(), "a program never holds up a save");
         const bool menuEntry = !menu.isEmpty();

@@ -11,7 +11,7 @@ class XmlNode;
 namespace fuzz {
 
 // What the program's default settings read and write pages with.
-inline constexpr PageOptions kProgramOptions = PageOptions(poForceHeader);
+inline constexpr PageOptions kProgramOptions = PageOptions(PageOption::ForceHeader);
 // A small page: the function block, one component in the pre-process section, an empty
 // post-process section.
 extern const QByteArray kSmallPage;

@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QByteArray kTwo =
@@ -47,7 +47,7 @@ private slots:
 
     void copyKeepsTheLayoutOfAWhitespacePage()
     {
-        auto page = pageWith("\n<c>\n  <n>0</n>\n  <t>IF</t>\n</c>\n", poWhitespace);
+        auto page = pageWith("\n<c>\n  <n>0</n>\n  <t>IF</t>\n</c>\n", PageOption::Whitespace);
         MemoryClipboardText clipboard;
         WriteClipboardXML(refs(page->FindSection("preproc")->Items()), clipboard);
         QCOMPARE(visible(clipboard.text().toUtf8()), visible("\r\n<c>\r\n  <n>0</n>\r\n  <t>IF</t>\r\n</c>"));

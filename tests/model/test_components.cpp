@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // Components of the given names, held by one element.

@@ -14,8 +14,8 @@
 
 #include <sys/stat.h>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 struct TmpDirGuard {
@@ -36,19 +36,19 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("sub"));
 
         QStringList list{"kept"};
-        ListFolder(dir.path(), "*.ini", platform::faAnyFile, &list);
+        ListFolder(dir.path(), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list, QStringList({"kept", "A.ini", "b.ini"}));
-        ListFolder(dir.path() + "/", "*.ini", platform::faAnyFile, &list); // appended again
+        ListFolder(dir.path() + "/", "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list); // appended again
         QCOMPARE(list, QStringList({"kept", "A.ini", "b.ini", "A.ini", "b.ini"}));
 
         list.clear();
-        ListFolder(dir.path(), "*", platform::faAnyFile, &list);
+        ListFolder(dir.path(), "*", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list, QStringList({"A.ini", "b.ini", "c.txt", "sub"}));
 
         list.clear();
-        ListFolder(dir.filePath("missing"), "*", platform::faAnyFile, &list);
+        ListFolder(dir.filePath("missing"), "*", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QVERIFY(list.isEmpty());
-        ListFolder(dir.path(), "*", platform::faAnyFile, nullptr);
+        ListFolder(dir.path(), "*", qToUnderlying(platform::FileAttr::AnyFile), nullptr);
     }
 
     void loadFile()
@@ -110,7 +110,7 @@ private slots:
         qputenv("TMPDIR", shared.path().toLocal8Bit());
         QString saved;
         {
-            const pellorin_test::LinkPlanter planter(shared.path(), victim);
+            const pellorinTest::LinkPlanter planter(shared.path(), victim);
             QVERIFY(SaveToTempFile("page bytes", saved));
             QCOMPARE(planter.planted(), 1);
         }

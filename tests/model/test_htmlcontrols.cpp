@@ -102,7 +102,7 @@ private slots:
 
     void fixturePage()
     {
-        const Page page(pellorin_test::readBytes(pellorin_test::dataPath("html/controls.html")));
+        const Page page(pellorinTest::readBytes(pellorinTest::dataPath("html/controls.html")));
         QCOMPARE(page.kinds(), (QStringList{"EditableContent/", "StaticContainer/", "EditorText/input",
                                             "EditorText/textarea", "EditorCheckBox/input", "EditorRadio/input",
                                             "DynamicContainer/", "EditorLabel/", "EditorSubmitButton/input",

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QByteArray kPage = "<wqf><function><fn>p</fn></function><preproc/><postproc/></wqf>";

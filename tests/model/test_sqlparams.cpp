@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // "name type default pos len" per occurrence.

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 using Operation = std::function<void(TWQFItem &)>;
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QByteArray, values);
         QFETCH(bool, keepWhitespace);
         auto page = pageWith("<c><n>0</n><t>X</t>" + values + "</c>",
-                             keepWhitespace ? PageOptions(poWhitespace) : PageOptions());
+                             keepWhitespace ? PageOptions(PageOption::Whitespace) : PageOptions());
         WQFParamList list;
         QVERIFY(firstItem(*page)->GetNameValueParams(list));
         QStringList pairs;

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QByteArray saveBytes(TWQFFile &file, PageOptions options)
@@ -66,8 +66,8 @@ private slots:
     void ownLayoutIsKeptWithDefaultOptions()
     {
         const QByteArray in = readBytes(dataPath("xml/own.wqf"));
-        auto file = loadPage(in, poForceHeader);
-        QCOMPARE(saveBytes(*file, poForceHeader), in);
+        auto file = loadPage(in, PageOption::ForceHeader);
+        QCOMPARE(saveBytes(*file, PageOption::ForceHeader), in);
     }
 
     // Read with whitespace kept and written with 1|2|4: the input comes back but for the
@@ -75,8 +75,9 @@ private slots:
     void whitespaceKeptComesBackAsRead()
     {
         const QByteArray in = readBytes(dataPath("xml/hand.wqf"));
-        auto file = loadPage(in, poWhitespace);
-        const QByteArray out = saveBytes(*file, poWhitespace | poForceHeader | poClearEol);
+        auto file = loadPage(in, PageOption::Whitespace);
+        const QByteArray out =
+            saveBytes(*file, PageOption::Whitespace | PageOption::ForceHeader | PageOption::ClearEol);
         QByteArray expected = in;
         const std::pair<QByteArray, QByteArray> changes[] = {
             {"?>\r\n<!-- exported by hand -->\r\n<?editor keep=\"1\"?>\n<wqf>",
@@ -154,7 +155,7 @@ private slots:
         const QByteArray first = saveBytes(*file, PageOptions::fromInt(options));
         auto again = loadPage(first, PageOptions::fromInt(options));
         QCOMPARE(saveBytes(*again, PageOptions::fromInt(options)), first);
-        if (!(options & poWhitespace))
+        if (!PageOptions::fromInt(options).testFlag(PageOption::Whitespace))
             QTEST(again->Doc()->documentElement()->textContent(), "text");
     }
 
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(plain->FindSection("PreProc")->Items()[1]->NNode()->textContent(), QString("1"));
         QVERIFY(!plain->FindSection("pre"));
 
-        auto kept = loadPage(in, poWhitespace);
+        auto kept = loadPage(in, PageOption::Whitespace);
         names.clear();
         for (const auto &s : kept->Sections())
             names << s->GetName();
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(file->GetEditorNotes(), QString());
         QCOMPARE(file->GetFunctionName(), QString());
         QVERIFY(!file->FindFunctionChild(""));
-        QCOMPARE(saveBytes(*file, poWhitespace | poClearEol), QByteArray("<wqf><preproc/></wqf>"));
+        QCOMPARE(saveBytes(*file, PageOption::Whitespace | PageOption::ClearEol), QByteArray("<wqf><preproc/></wqf>"));
     }
 
     void functionBlock_data()
@@ -333,9 +334,9 @@ private slots:
     void notesKeepTheirCDataWithWhitespaceKept()
     {
         auto file = loadPage("<wqf><function>\n  <editorNotes>\n    <![CDATA[]]>\n  </editorNotes>\n</function></wqf>",
-                             poWhitespace);
+                             PageOption::Whitespace);
         file->SetEditorNotes("a\nb");
-        auto again = loadPage(saveBytes(*file, poWhitespace), poWhitespace);
+        auto again = loadPage(saveBytes(*file, PageOption::Whitespace), PageOption::Whitespace);
         QCOMPARE(again->GetEditorNotes(), QString("a\nb"));
         QCOMPARE(
             written(again->FunctionNode()),
@@ -376,13 +377,13 @@ private slots:
         QTest::newRow("comment only") << QByteArray("<html><!--c--></html>") << 0
                                       << QByteArray("<html><!--c--><![CDATA[<b>new</b>]]></html>");
         QTest::newRow("whitespace kept around cdata")
-            << QByteArray("<html>\n  <![CDATA[old]]>\n</html>") << int(poWhitespace)
+            << QByteArray("<html>\n  <![CDATA[old]]>\n</html>") << int(PageOption::Whitespace)
             << QByteArray("<html>\r\n  <![CDATA[<b>new</b>]]>\r\n</html>");
         QTest::newRow("whitespace kept around an empty cdata")
-            << QByteArray("<html>\n  <![CDATA[]]>\n</html>") << int(poWhitespace)
+            << QByteArray("<html>\n  <![CDATA[]]>\n</html>") << int(PageOption::Whitespace)
             << QByteArray("<html>\r\n  <![CDATA[<b>new</b>]]>\r\n</html>");
         QTest::newRow("layout whitespace beside the text taking the value")
-            << QByteArray("<html>x\n  <![CDATA[y]]>\n</html>") << int(poWhitespace)
+            << QByteArray("<html>x\n  <![CDATA[y]]>\n</html>") << int(PageOption::Whitespace)
             << QByteArray("<html>&lt;b&gt;new&lt;/b&gt;</html>");
         QTest::newRow("cdata split by the writer") << QByteArray("<html><![CDATA[a]]]]><![CDATA[>b]]></html>") << 0
                                                    << QByteArray("<html><![CDATA[<b>new</b>]]></html>");
@@ -456,7 +457,7 @@ private slots:
         writeBytes(path, kPage);
         QVERIFY(platform::setFileMode(path, 0640));
         auto file = loadPage(kPage);
-        QVERIFY(file->SaveToFile(path, poForceHeader));
+        QVERIFY(file->SaveToFile(path, PageOption::ForceHeader));
         QCOMPARE(*platform::fileMode(path), 0640u);
         QVERIFY(readBytes(path).startsWith("<?xml"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.wqf"});
@@ -480,9 +481,9 @@ private slots:
         writeBytes(path, old);
         QVERIFY(platform::setFileMode(path, 0444));
         TWQFFile file;
-        QVERIFY(file.LoadFromFile(path, poForceHeader));
+        QVERIFY(file.LoadFromFile(path, PageOption::ForceHeader));
         file.SetFunctionName("x" + bad);
-        QVERIFY(!file.SaveToFile(path, poForceHeader));
+        QVERIFY(!file.SaveToFile(path, PageOption::ForceHeader));
         QCOMPARE(file.LastError(), error);
         QCOMPARE(readBytes(path), old);
         QCOMPARE(*platform::fileMode(path), 0444u);
@@ -500,7 +501,7 @@ private slots:
         QVERIFY(disk.fill());
         auto file = loadPage(kPage);
         file->SetFunctionName("changed");
-        QVERIFY(!file->SaveToFile(path, poForceHeader));
+        QVERIFY(!file->SaveToFile(path, PageOption::ForceHeader));
         QCOMPARE(file->LastError(), "Unable to write file \"" + path + "\": No space left on device");
         QCOMPARE(readBytes(path), kPage);
         QCOMPARE(*platform::fileMode(path), 0640u);
@@ -515,12 +516,12 @@ private slots:
         const int depth = 10000;
         auto file = loadPage("<wqf><preproc>" + QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth) +
                              "</preproc></wqf>");
-        QVERIFY(!file->SaveToFile(path, poForceHeader));
+        QVERIFY(!file->SaveToFile(path, PageOption::ForceHeader));
         QVERIFY2(file->LastError().startsWith("The page is too deeply nested to write indented; turn on \"Preserve "
                                               "XML whitespaces\" in Preferences"),
                  qPrintable(file->LastError()));
         QCOMPARE(readBytes(path), kPage);
-        QVERIFY(file->SaveToFile(path, poWhitespace));
+        QVERIFY(file->SaveToFile(path, PageOption::Whitespace));
         QVERIFY(loadPage(readBytes(path))->FindSection("preproc"));
     }
 
@@ -594,7 +595,7 @@ private slots:
         TWQFFile file;
         QBuffer buffer(&in);
         buffer.open(QIODevice::ReadOnly);
-        QVERIFY(!file.LoadFromStream(buffer, poWhitespace));
+        QVERIFY(!file.LoadFromStream(buffer, PageOption::Whitespace));
         QCOMPARE(file.LastError(), error);
         QVERIFY(!file.Doc());
         QVERIFY(file.Sections().empty());
@@ -743,9 +744,9 @@ private slots:
 
     void writerFlagMapping()
     {
-        QCOMPARE(writerFlagsFromOptions(poWhitespace), WriterFlags(wfNoIndent));
-        QCOMPARE(writerFlagsFromOptions(poForceHeader), WriterFlags(wfForceHeader));
-        QCOMPARE(writerFlagsFromOptions(poClearEol), WriterFlags(wfNoFinalEol));
+        QCOMPARE(writerFlagsFromOptions(PageOption::Whitespace), WriterFlags(wfNoIndent));
+        QCOMPARE(writerFlagsFromOptions(PageOption::ForceHeader), WriterFlags(wfForceHeader));
+        QCOMPARE(writerFlagsFromOptions(PageOption::ClearEol), WriterFlags(wfNoFinalEol));
         QCOMPARE(writerFlagsFromOptions(PageOptions::fromInt(0xF8)), WriterFlags());
     }
 };

@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QTest>
 
-using pellorin_test::visible;
+using pellorinTest::visible;
 
 namespace {
 QByteArray roundTrip(const QByteArray &in, bool keep, WriterFlags flags)

@@ -8,9 +8,9 @@
 #include <QTest>
 
 using namespace platform;
-using pellorin_test::processAlive;
-using pellorin_test::readBytes;
-using pellorin_test::writeScript;
+using pellorinTest::processAlive;
+using pellorinTest::readBytes;
+using pellorinTest::writeScript;
 
 class TestChildProcess : public QObject {
     Q_OBJECT
@@ -70,7 +70,7 @@ private slots:
     {
         QFETCH(QString, name);
         QTemporaryDir dir;
-        pellorin_test::writeBytes(dir.filePath("plain.txt"), "echo no\n");
+        pellorinTest::writeBytes(dir.filePath("plain.txt"), "echo no\n");
         const ChildRun run = runChildProcess(dir.filePath(name), {}, 10000);
         QVERIFY(!run.started);
         QVERIFY(!run.timedOut);

@@ -56,10 +56,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(dir.path()).mkdir("Delta.ini"));
-        QCOMPARE(listFolderEntries(dir.path(), "*.ini", faAnyFile),
+        QCOMPARE(listFolderEntries(dir.path(), "*.ini", FileAttr::AnyFile),
                  QStringList({".hidden.ini", "Alpha.ini", "beta.ini", "Delta.ini", "gamma.INI"}));
-        QCOMPARE(listFolderEntries(dir.path(), "*.ini", 0), QStringList({"Alpha.ini", "beta.ini", "gamma.INI"}));
-        QCOMPARE(listFolderEntries(dir.path() + "/missing", "*", faAnyFile), QStringList());
+        QCOMPARE(listFolderEntries(dir.path(), "*.ini", {}), QStringList({"Alpha.ini", "beta.ini", "gamma.INI"}));
+        QCOMPARE(listFolderEntries(dir.path() + "/missing", "*", FileAttr::AnyFile), QStringList());
     }
 };
 

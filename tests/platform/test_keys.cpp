@@ -45,15 +45,16 @@ private slots:
     void shiftState()
     {
         using platform::shiftStateFromQt;
-        QCOMPARE(shiftStateFromQt(Qt::ControlModifier), TShiftState(ssCtrl));
-        QCOMPARE(shiftStateFromQt(Qt::ControlModifier | Qt::ShiftModifier), ssShift | ssCtrl);
-        QCOMPARE(shiftStateFromQt(Qt::AltModifier | Qt::KeypadModifier), TShiftState(ssAlt));
+        QCOMPARE(shiftStateFromQt(Qt::ControlModifier), TShiftState(ShiftStateFlag::Ctrl));
+        QCOMPARE(shiftStateFromQt(Qt::ControlModifier | Qt::ShiftModifier),
+                 ShiftStateFlag::Shift | ShiftStateFlag::Ctrl);
+        QCOMPARE(shiftStateFromQt(Qt::AltModifier | Qt::KeypadModifier), TShiftState(ShiftStateFlag::Alt));
         // "Exactly Ctrl" must fail while another modifier or a mouse button is down.
-        QVERIFY(shiftStateFromQt(Qt::ControlModifier | Qt::MetaModifier) != TShiftState(ssCtrl));
+        QVERIFY(shiftStateFromQt(Qt::ControlModifier | Qt::MetaModifier) != TShiftState(ShiftStateFlag::Ctrl));
         const TShiftState withButton = shiftStateFromQt(Qt::ControlModifier, Qt::LeftButton | Qt::MiddleButton);
-        QCOMPARE(withButton, ssCtrl | ssLeft | ssMiddle);
-        QVERIFY(withButton.testFlag(ssCtrl));
-        QCOMPARE(shiftStateFromQt(Qt::NoModifier, Qt::RightButton), TShiftState(ssRight));
+        QCOMPARE(withButton, ShiftStateFlag::Ctrl | ShiftStateFlag::Left | ShiftStateFlag::Middle);
+        QVERIFY(withButton.testFlag(ShiftStateFlag::Ctrl));
+        QCOMPARE(shiftStateFromQt(Qt::NoModifier, Qt::RightButton), TShiftState(ShiftStateFlag::Right));
         QCOMPARE(shiftStateFromQt(Qt::NoModifier), TShiftState());
     }
 
@@ -61,9 +62,9 @@ private slots:
     void shiftStateOfAnEvent()
     {
         const QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
-        QCOMPARE(platform::shiftStateFromEvent(ctrlEnter), TShiftState(ssCtrl));
+        QCOMPARE(platform::shiftStateFromEvent(ctrlEnter), TShiftState(ShiftStateFlag::Ctrl));
         const QKeyEvent altShift(QEvent::KeyPress, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
-        QCOMPARE(platform::shiftStateFromEvent(altShift), ssAlt | ssShift);
+        QCOMPARE(platform::shiftStateFromEvent(altShift), ShiftStateFlag::Alt | ShiftStateFlag::Shift);
         const QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QCOMPARE(platform::shiftStateFromEvent(plain), TShiftState());
     }

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: clipboard_peer <config folder> <page> <saved page>\n");
         return 2;
     }
-    setPrompter(std::make_unique<pellorin_test::PrintingPrompter>());
+    setPrompter(std::make_unique<pellorinTest::PrintingPrompter>());
     int result = 1;
     {
         StartOptions options;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-namespace pellorin_test {
+namespace pellorinTest {
 inline QList<QAbstractButton *> buttonsOf(const QWidget *palette)
 {
     return palette->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
@@ -21,4 +21,4 @@ inline QAbstractButton *buttonNamed(const QWidget *palette, const QString &capti
     qFatal("the palette has no button %s", qPrintable(caption));
     return nullptr;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

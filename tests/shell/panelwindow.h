@@ -23,7 +23,7 @@
 #include <QTest>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 // The shipped catalogue beside the program, as the start-up finds it; loaded here as well
 // when the start-up has not done so.
@@ -55,12 +55,12 @@ public:
         m_program = std::make_unique<Program>(options);
         if (ComponentDescrs().empty())
             LoadComponentDescrs(options.programFolder + "components");
-        form = m_program->mainForm();
-        form->move(0, 0);
-        form->resize(size);
-        form->show();
-        QApplication::setActiveWindow(form);
-        if (!QTest::qWaitForWindowExposed(form))
+        m_form = m_program->mainForm();
+        m_form->move(0, 0);
+        m_form->resize(size);
+        m_form->show();
+        QApplication::setActiveWindow(m_form);
+        if (!QTest::qWaitForWindowExposed(m_form))
             qFatal("the main window does not show");
     }
     ~PanelsWindow()
@@ -69,13 +69,13 @@ public:
         clearComponentDescrs();
     }
 
-    TMainFrm *form;
+    TMainFrm *m_form;
 
     ScriptedPrompter &prompter() { return *m_prompter; }
     const QString &path() const { return m_path; }
     QString filePath(const QString &name) const { return m_dirs.filePath(name); }
-    TWQFFile *page() const { return form->GetCurrentDoc(); }
-    bool modified() const { return form->openPage()->isModified(); }
+    TWQFFile *page() const { return m_form->GetCurrentDoc(); }
+    bool modified() const { return m_form->openPage()->isModified(); }
 
     static const char *sheetName(int tab) { return tab == 0 ? "PreSheet" : "PostSheet"; }
     static const char *scrollName(int tab) { return tab == 0 ? "PreScroll" : "PostScroll"; }
@@ -83,20 +83,20 @@ public:
 
     void showTab(int tab) const
     {
-        part<QTabWidget>(form, "PageControl1")->setCurrentWidget(part<QWidget>(form, sheetName(tab)));
+        part<QTabWidget>(m_form, "PageControl1")->setCurrentWidget(part<QWidget>(m_form, sheetName(tab)));
         QCoreApplication::processEvents();
     }
     TPanelChanger *editor(int tab = 0) const
     {
-        auto *changer = dynamic_cast<TPanelChanger *>(tab == 0 ? form->PreEditor() : form->PostEditor());
+        auto *changer = dynamic_cast<TPanelChanger *>(tab == 0 ? m_form->PreEditor() : m_form->PostEditor());
         if (!changer)
             qFatal("the diagram editor is no panel changer");
         return changer;
     }
     TWQFEditorSource *source(int tab = 0) const { return static_cast<TWQFEditorSource *>(editor(tab)->Source()); }
     TTagsEditor &panel(int tab = 0) const { return *editor(tab)->TagsEditor(); }
-    QScrollArea *scroll(int tab = 0) const { return part<QScrollArea>(form, scrollName(tab)); }
-    QWidget *rows(int tab = 0) const { return part<QWidget>(form, rowsName(tab)); }
+    QScrollArea *scroll(int tab = 0) const { return part<QScrollArea>(m_form, scrollName(tab)); }
+    QWidget *rows(int tab = 0) const { return part<QWidget>(m_form, rowsName(tab)); }
     QStringList rowTexts(int tab = 0) const { return describeRows(panel(tab)); }
     // The rows the panel shows: its visible controls on the container.
     QList<QWidget *> shownRows(int tab = 0) const
@@ -114,7 +114,7 @@ public:
     }
     TCommentRect *note(const QString &title) const
     {
-        for (const auto &n : form->CommentRects())
+        for (const auto &n : m_form->CommentRects())
             if (n->Title == title)
                 return n.get();
         return nullptr;
@@ -166,7 +166,7 @@ public:
     // Double-clicks a line of the message list, adding it first when it is not there.
     void doubleClickMessage(const QString &line) const
     {
-        auto *list = part<QListWidget>(form, "ListBox1");
+        auto *list = part<QListWidget>(m_form, "ListBox1");
         if (list->findItems(line, Qt::MatchExactly).isEmpty())
             list->addItem(line);
         QListWidgetItem *item = list->findItems(line, Qt::MatchExactly).front();
@@ -179,7 +179,7 @@ public:
 
     QByteArray savedBytes()
     {
-        if (!form->SaveFile(m_path))
+        if (!m_form->SaveFile(m_path))
             qFatal("the page does not save");
         return readBytes(m_path);
     }
@@ -197,15 +197,15 @@ private:
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
+    int m_count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            ++count;
+            ++m_count;
         return false;
     }
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

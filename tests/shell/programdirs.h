@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-namespace pellorin_test {
+namespace pellorinTest {
 // The sample page the program ships.
 inline const QString kSamplePage = QStringLiteral(PELLORIN_RESOURCES "/samples/customer_orders.wqf");
 
@@ -57,4 +57,4 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace pellorin_test {
+namespace pellorinTest {
 inline bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Where the picture called name goes, one for each platform the tests run on.
@@ -38,4 +38,4 @@ inline QRect placeInShot(QWidget *window, QWidget *widget)
 {
     return QRect(inShot(window, widget, QPoint(0, 0)), widget->size());
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -16,8 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray smallPage(const QByteArray &fn)
@@ -62,7 +62,7 @@ void focusElsewhere(const QWidget *window)
 // offscreen the program's first activation, on a virtual X display also the user coming back
 // from another window. Each CTest entry runs in a process of its own, whose application has
 // not been active before.
-class TestActivation : public pellorin_test::WindowTest {
+class TestActivation : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString m_page;
@@ -72,16 +72,16 @@ class TestActivation : public pellorin_test::WindowTest {
         m_page = m_dir->filePath("a.wqf");
         writeBytes(m_page, smallPage("first"));
         WindowTest::start({m_page});
-        QVERIFY(form->GetCurrentDoc());
+        QVERIFY(m_form->GetCurrentDoc());
     }
     void activate()
     {
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
         QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     }
-    QString functionName() const { return part<QLineEdit>(form, "txtFuncName")->text(); }
+    QString functionName() const { return part<QLineEdit>(m_form, "txtFuncName")->text(); }
 
 private slots:
     void init() { prepare(); }
@@ -95,13 +95,13 @@ private slots:
             QSKIP("the application was made active before this test; run the class on its own");
         start();
         rewrite(m_page, "rewritten", 10);
-        (*m_prompter)->answers << pbYes;
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
+        (*m_prompter)->m_answers << PromptButton::Yes;
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
         activate();
-        QTRY_COMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].caption, QString("Changed"));
+        QTRY_COMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].caption, QString("Changed"));
         QCOMPARE(functionName(), QString("rewritten"));
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 
     // Coming back from another window asks once per change, and never after the program's
@@ -112,32 +112,32 @@ private slots:
             QSKIP("only a window system with another window to go to can take the activation away");
         start();
         activate();
-        QVERIFY(form->SaveFile(m_page));
+        QVERIFY(m_form->SaveFile(m_page));
         const auto away = [this] {
-            focusElsewhere(form);
+            focusElsewhere(m_form);
             QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
         };
         const auto back = [this] {
             QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                       {QStringLiteral("windowfocus"), QString::number(form->winId())}),
+                                       {QStringLiteral("windowfocus"), QString::number(m_form->winId())}),
                      0);
-            QVERIFY(QTest::qWaitForWindowActive(form));
+            QVERIFY(QTest::qWaitForWindowActive(m_form));
             QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         };
         away();
         back();
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
 
         away();
         rewrite(m_page, "elsewhere", 10);
-        (*m_prompter)->answers << pbNo;
+        (*m_prompter)->m_answers << PromptButton::No;
         back();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].caption, QString("Changed"));
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].caption, QString("Changed"));
         QCOMPARE(functionName(), QString("first"));
         away();
         back();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
     }
 };
 

@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray comp(const QByteArray &name, const QByteArray &type, const QList<QByteArray> &exits = {},
@@ -67,8 +67,8 @@ private:
 class TestCheckMessages : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
-    std::unique_ptr<pellorin_test::PrompterGuard> m_prompter;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::PrompterGuard> m_prompter;
 
     // The page opened in the window, with its two diagrams.
     void open(TMainFrm *form) const
@@ -114,12 +114,12 @@ class TestCheckMessages : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
-        m_prompter = std::make_unique<pellorin_test::PrompterGuard>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
+        m_prompter = std::make_unique<pellorinTest::PrompterGuard>();
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_prompter.reset();
     }
 

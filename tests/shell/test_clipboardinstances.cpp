@@ -15,8 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray component(const QByteArray &name, const QByteArray &type, const QByteArray &exit0, const QByteArray &exit1,
@@ -54,8 +54,8 @@ private slots:
     {
         if (QGuiApplication::platformName() != "xcb")
             QSKIP("needs a display shared by two processes");
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
         const QString source = dir.filePath("source.wqf");
         const QString target = dir.filePath("target.wqf");
         const QString saved = dir.filePath("saved.wqf");
@@ -97,11 +97,11 @@ private slots:
                                                  "3:SELECTQUERY:4::from 1", "4:IF:3::from 2"}));
         // This instance's page is as it was.
         QVERIFY(!form->openPage()->isModified());
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
     }
 };
 
 // Registered without an offscreen entry of its own: CTest runs it on a virtual display.
-static const bool registered = ::pellorin_test::registerTestClass(
+static const bool registered = ::pellorinTest::registerTestClass(
     "TestClipboardInstances", [] { return std::unique_ptr<QObject>(new TestClipboardInstances); });
 #include "test_clipboardinstances.moc"

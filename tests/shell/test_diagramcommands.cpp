@@ -33,9 +33,9 @@
 #include <QTest>
 #include <QTextEdit>
 
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray component(const QByteArray &name, const QByteArray &type, const QByteArray &exit0, const QByteArray &exit1,
@@ -91,13 +91,13 @@ PngHeader pngHeader(const QByteArray &bytes)
 
 // The editing commands on the diagrams, in the started main window with a page open: what
 // they change in the page, what they ask and log, and what they leave alone.
-class TestDiagramCommands : public pellorin_test::WindowTest {
+class TestDiagramCommands : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString m_pagePath;
 
-    QTabWidget *pages() const { return part<QTabWidget>(form, "PageControl1"); }
-    TWQFSection *section(const char *name) const { return form->GetCurrentDoc()->FindSection(name); }
+    QTabWidget *pages() const { return part<QTabWidget>(m_form, "PageControl1"); }
+    TWQFSection *section(const char *name) const { return m_form->GetCurrentDoc()->FindSection(name); }
     TWQFItem *item(const QString &name, const char *sectionName = "preproc") const
     {
         return FindItemByName(section(sectionName)->Items(), name);
@@ -114,8 +114,8 @@ class TestDiagramCommands : public pellorin_test::WindowTest {
         const TWQFItem *c = item(name, sectionName);
         return c ? c->GetJump(0) + u'|' + c->GetJump(1) : QStringLiteral("missing");
     }
-    TWQFEditorSource *preSource() const { return static_cast<TWQFEditorSource *>(form->PreEditor()->Source()); }
-    bool modified() const { return form->openPage()->isModified(); }
+    TWQFEditorSource *preSource() const { return static_cast<TWQFEditorSource *>(m_form->PreEditor()->Source()); }
+    bool modified() const { return m_form->openPage()->isModified(); }
 
     // Opens the page on the pre-process tab with the window active and the focus on the tabs,
     // where no text control has it.
@@ -123,17 +123,17 @@ class TestDiagramCommands : public pellorin_test::WindowTest {
     {
         m_pagePath = m_dir->filePath(fileName);
         writeBytes(m_pagePath, page);
-        form->OpenFile(m_pagePath);
-        QVERIFY(form->GetCurrentDoc());
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        m_form->OpenFile(m_pagePath);
+        QVERIFY(m_form->GetCurrentDoc());
+        m_form->resize(1000, 700);
+        m_form->show();
+        QApplication::setActiveWindow(m_form);
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
         showTab("PreSheet");
     }
     void showTab(const char *sheet)
     {
-        pages()->setCurrentWidget(part<QWidget>(form, sheet));
+        pages()->setCurrentWidget(part<QWidget>(m_form, sheet));
         pages()->setFocus();
         QTRY_VERIFY(pages()->hasFocus());
     }
@@ -147,7 +147,7 @@ class TestDiagramCommands : public pellorin_test::WindowTest {
         DataList data;
         for (const QString &name : list)
             data.push_back(item(name));
-        select(form->PreEditor(), data);
+        select(m_form->PreEditor(), data);
     }
     QStringList selectedNames(TGraphEditor *editor) const
     {
@@ -165,17 +165,17 @@ class TestDiagramCommands : public pellorin_test::WindowTest {
     QPoint middleOf(void *data) const
     {
         Rect r;
-        if (!form->PreEditor()->GetItemRect(data, r))
+        if (!m_form->PreEditor()->GetItemRect(data, r))
             qFatal("no such object on the diagram");
-        const Point p = form->PreEditor()->GraphToClient((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        const Point p = m_form->PreEditor()->GraphToClient((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         return QPoint(p.x, p.y);
     }
     void shiftClick(Qt::MouseButton button, QPoint at)
     {
-        QTest::mouseClick(form->PreEditor()->Content(), button, Qt::ShiftModifier, at);
+        QTest::mouseClick(m_form->PreEditor()->Content(), button, Qt::ShiftModifier, at);
     }
-    QStringList newLogLines(int from) const { return form->messageLines().mid(from); }
-    TCommentRect *note() const { return form->CommentRects().at(0).get(); }
+    QStringList newLogLines(int from) const { return m_form->messageLines().mid(from); }
+    TCommentRect *note() const { return m_form->CommentRects().at(0).get(); }
     QStringList pictures() const { return QDir(m_dir->path()).entryList({"*.png"}, QDir::Files, QDir::Name); }
 
 private slots:
@@ -188,8 +188,8 @@ private slots:
     }
     void cleanup()
     {
-        if (form && form->GetCurrentDoc())
-            form->SetModified(false); // nothing to ask at the end
+        if (m_form && m_form->GetCurrentDoc())
+            m_form->SetModified(false); // nothing to ask at the end
         stop();
         ClearMacros();
         finish();
@@ -295,29 +295,29 @@ private slots:
         open();
         selectNames({"2", "5"});
         DataList selection;
-        form->PreEditor()->GetSelected(&selection);
+        m_form->PreEditor()->GetSelected(&selection);
         selection.push_back(note());
         selection.push_back(preSource()->HandleOf(note())); // handles are not counted
-        select(form->PreEditor(), selection);
-        prompter().answers << pbYes;
-        form->DeleteSelected(form->PreEditor());
+        select(m_form->PreEditor(), selection);
+        prompter().m_answers << PromptButton::Yes;
+        m_form->DeleteSelected(m_form->PreEditor());
 
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Delete"));
-        QCOMPARE(prompter().prompts[0].text, QString("Delete selected 3 item(s)?"));
-        QCOMPARE(prompter().prompts[0].buttons, PromptButtons(pbYes | pbNo));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Delete"));
+        QCOMPARE(prompter().m_prompts[0].text, QString("Delete selected 3 item(s)?"));
+        QCOMPARE(prompter().m_prompts[0].buttons, PromptButtons(PromptButton::Yes | PromptButton::No));
         QCOMPARE(names(), QStringList({"1", "3", "6"}));
         QCOMPARE(exits("1"), QString("|"));
         QCOMPARE(exits("3"), QString("|"));
         QCOMPARE(exits("6"), QString("15|55")); // names that merely contain 5 stay
         QCOMPARE(exits("1", "postproc"), QString("5|")); // another section is not touched
-        QVERIFY(form->CommentRects().empty());
-        QCOMPARE(form->PreEditor()->ItemCount(), 3);
-        QCOMPARE(form->PreEditor()->SelectedCount(), 0);
+        QVERIFY(m_form->CommentRects().empty());
+        QCOMPARE(m_form->PreEditor()->ItemCount(), 3);
+        QCOMPARE(m_form->PreEditor()->SelectedCount(), 0);
         QVERIFY(modified());
 
         // The page as saved has neither the components nor the note.
-        QVERIFY(form->SaveFile(m_pagePath));
+        QVERIFY(m_form->SaveFile(m_pagePath));
         const QByteArray saved = readBytes(m_pagePath);
         QVERIFY(!saved.contains("<n>5</n>") && !saved.contains("<n>2</n>"));
         QVERIFY(saved.contains("<n>6</n>"));
@@ -328,26 +328,26 @@ private slots:
     {
         open();
         selectNames({"5"});
-        prompter().answers << pbYes;
-        part<QAction>(form, "MenuItem5")->trigger();
+        prompter().m_answers << PromptButton::Yes;
+        part<QAction>(m_form, "MenuItem5")->trigger();
         QCOMPARE(promptTexts(), QStringList{"Delete selected 1 item(s)?"});
         QCOMPARE(names(), QStringList({"1", "2", "3", "6"}));
         QCOMPARE(exits("1"), QString("|2"));
         QCOMPARE(exits("2"), QString("|3"));
         QCOMPARE(exits("3"), QString("|"));
-        QCOMPARE(form->CommentRects().size(), size_t(1));
-        QCOMPARE(form->PreEditor()->ItemCount(), 4 + 2);
+        QCOMPARE(m_form->CommentRects().size(), size_t(1));
+        QCOMPARE(m_form->PreEditor()->ItemCount(), 4 + 2);
     }
 
     void deleteAnsweredNoStillMarksModified()
     {
         open();
         selectNames({"1"});
-        auto *messages = part<QWidget>(form, "ListBox1");
+        auto *messages = part<QWidget>(m_form, "ListBox1");
         messages->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), messages);
-        prompter().answers << pbNo;
-        form->DeleteSelected(form->PreEditor());
+        prompter().m_answers << PromptButton::No;
+        m_form->DeleteSelected(m_form->PreEditor());
         QCOMPARE(promptTexts(), QStringList{"Delete selected 1 item(s)?"});
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6"}));
         QVERIFY(modified());
@@ -365,11 +365,11 @@ private slots:
         QFETCH(QString, selection);
         open();
         if (selection == "handle")
-            select(form->PreEditor(), {preSource()->HandleOf(note())});
-        form->DeleteSelected(form->PreEditor());
-        QCOMPARE(prompter().prompts.size(), 0);
+            select(m_form->PreEditor(), {preSource()->HandleOf(note())});
+        m_form->DeleteSelected(m_form->PreEditor());
+        QCOMPARE(prompter().m_prompts.size(), 0);
         QVERIFY(!modified());
-        QCOMPARE(form->CommentRects().size(), size_t(1));
+        QCOMPARE(m_form->CommentRects().size(), size_t(1));
     }
 
     void popupDeleteOnlyOnADiagramTab()
@@ -377,8 +377,8 @@ private slots:
         open();
         selectNames({"1"});
         showTab("HtmlSheet");
-        part<QAction>(form, "MenuItem5")->trigger();
-        QCOMPARE(prompter().prompts.size(), 0);
+        part<QAction>(m_form, "MenuItem5")->trigger();
+        QCOMPARE(prompter().m_prompts.size(), 0);
         QVERIFY(!modified());
     }
 
@@ -388,13 +388,13 @@ private slots:
     {
         open();
         QGuiApplication::clipboard()->setText("before");
-        const int log = form->messageLines().size();
+        const int log = m_form->messageLines().size();
         // Nothing selected: the clipboard keeps its text.
-        part<QAction>(form, "mnuMainCopy")->trigger();
+        part<QAction>(m_form, "mnuMainCopy")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
 
-        select(form->PreEditor(), {item("2"), note(), item("1")});
-        part<QAction>(form, "mnuPopCopy")->trigger();
+        select(m_form->PreEditor(), {item("2"), note(), item("1")});
+        part<QAction>(m_form, "mnuPopCopy")->trigger();
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY(text.startsWith("\r\n<c>\r\n  <n>1</n>"));
         QCOMPARE(text.count("\r\n<c>"), 2);
@@ -419,12 +419,12 @@ private slots:
         QFETCH(QPoint, first);
         QFETCH(QPoint, second);
         open();
-        form->diagramCommands()->setScreenDpi([dpi] { return double(dpi); });
+        m_form->diagramCommands()->setScreenDpi([dpi] { return double(dpi); });
         selectNames({"1", "2"}); // stored at (64, 52) and (160, 130)
-        form->CopyCommand();
-        form->PreEditor()->SetScrollPos({320, 260});
-        const int log = form->messageLines().size();
-        part<QAction>(form, "mnuMainPaste")->trigger();
+        m_form->CopyCommand();
+        m_form->PreEditor()->SetScrollPos({320, 260});
+        const int log = m_form->messageLines().size();
+        part<QAction>(m_form, "mnuMainPaste")->trigger();
 
         // Fresh names, the exit between the two follows, the exits leaving the group are emptied.
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6", "0", "4"}));
@@ -432,12 +432,12 @@ private slots:
         QCOMPARE(exits("4"), QString("|"));
         QCOMPARE(QPoint(item("0")->GetX(), item("0")->GetY()), first);
         QCOMPARE(QPoint(item("4")->GetX(), item("4")->GetY()), second);
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList({"0", "4"}));
-        QCOMPARE(form->PreEditor()->ItemCount(), 7 + 2);
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList({"0", "4"}));
+        QCOMPARE(m_form->PreEditor()->ItemCount(), 7 + 2);
         QCOMPARE(newLogLines(log), QStringList({"pre process editor pasting!", "arranging pasted items 2"}));
         // Closing must not drop the pasted components silently.
         QVERIFY(modified());
-        QVERIFY(form->SaveFile(m_pagePath));
+        QVERIFY(m_form->SaveFile(m_pagePath));
         QVERIFY(readBytes(m_pagePath).contains("<n>4</n>"));
     }
 
@@ -445,16 +445,16 @@ private slots:
     {
         open();
         selectNames({"1", "2"});
-        form->CopyCommand();
+        m_form->CopyCommand();
         showTab("PostSheet");
-        const int log = form->messageLines().size();
-        form->PasteCommand(0, 0);
+        const int log = m_form->messageLines().size();
+        m_form->PasteCommand(0, 0);
         QCOMPARE(names("postproc"), QStringList({"1", "0", "2"}));
         QCOMPARE(exits("0", "postproc"), QString("|2"));
         QCOMPARE(QPoint(item("0", "postproc")->GetX(), item("0", "postproc")->GetY()), QPoint(0, 0));
         QCOMPARE(QPoint(item("2", "postproc")->GetX(), item("2", "postproc")->GetY()), QPoint(96, 78));
         QCOMPARE(newLogLines(log), QStringList({"post process editor pasting!", "arranging pasted items 2"}));
-        QCOMPARE(selectedNames(form->PostEditor()), QStringList({"0", "2"}));
+        QCOMPARE(selectedNames(m_form->PostEditor()), QStringList({"0", "2"}));
     }
 
     void pastedGroupBeyondTheGraphCanBeScrolledTo()
@@ -464,14 +464,14 @@ private slots:
         // the diagram's end.
         QGuiApplication::clipboard()->setText(
             QString::fromUtf8(component("7", "SET", "8", "", 0, 0) + component("8", "SET", "", "", 96, 1560)));
-        TImageGraphEditor *editor = form->PreEditor();
+        TImageGraphEditor *editor = m_form->PreEditor();
         QScrollBar *vbar = editor->VScrollBar();
         QScrollBar *hbar = editor->HScrollBar();
         vbar->setValue(vbar->maximum());
         hbar->setValue(hbar->maximum());
         const Point landing = editor->GetScrollPos();
         QVERIFY(landing.y > 0);
-        part<QAction>(form, "mnuMainPaste")->trigger();
+        part<QAction>(m_form, "mnuMainPaste")->trigger();
         TWQFItem *last = item("4");
         QVERIFY(last);
         QCOMPARE(last->GetY(), landing.y + 1560);
@@ -492,8 +492,8 @@ private slots:
     {
         open();
         selectNames({"1", "2"});
-        form->CopyCommand();
-        form->PasteCommand(-100, -60);
+        m_form->CopyCommand();
+        m_form->PasteCommand(-100, -60);
         // The group lands at (-100, -60) and (-4, 18); what lies left of or above the edge goes to it.
         QCOMPARE(QPoint(item("0")->GetX(), item("0")->GetY()), QPoint(0, 0));
         QCOMPARE(QPoint(item("4")->GetX(), item("4")->GetY()), QPoint(0, 18));
@@ -521,8 +521,8 @@ private slots:
         QFETCH(QString, clipboard);
         open();
         QGuiApplication::clipboard()->setText(clipboard);
-        const int log = form->messageLines().size();
-        form->PasteCommand(0, 0);
+        const int log = m_form->messageLines().size();
+        m_form->PasteCommand(0, 0);
         QTEST(newLogLines(log), "log");
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6"}));
         QVERIFY(!modified());
@@ -534,7 +534,7 @@ private slots:
         open();
         QGuiApplication::clipboard()->setText("<!-- from elsewhere --><c><n>9</n><t>SET</t><j>9</j><j>1</j>"
                                               "<x>5</x><y>7</y></c>");
-        form->PasteCommand(0, 0);
+        m_form->PasteCommand(0, 0);
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6", "0"}));
         QCOMPARE(exits("0"), QString("0|"));
         QCOMPARE(item("0")->GetType(), QString("SET"));
@@ -550,11 +550,11 @@ private slots:
         const QByteArray nested = QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
         open();
         QGuiApplication::clipboard()->setText(QString::fromUtf8(component("9", "SET", "", "", 0, 0, nested)));
-        const int log = form->messageLines().size();
-        prompter().answers << pbOK;
-        form->PasteCommand(0, 0);
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].text,
+        const int log = m_form->messageLines().size();
+        prompter().m_answers << PromptButton::Ok;
+        m_form->PasteCommand(0, 0);
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].text,
                  QString("Nothing was pasted: the components are nested too deeply to save the page indented; turn "
                          "on \"Preserve XML whitespaces\" in Preferences to paste them (5794 levels would need 64 "
                          "MB of blanks)"));
@@ -564,15 +564,15 @@ private slots:
         QVERIFY(!modified());
 
         OptionStore().SetString(opt::XMLWhitespace, "1");
-        form->PasteCommand(0, 0);
+        m_form->PasteCommand(0, 0);
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6", "0"}));
-        QVERIFY(form->SaveFile(m_pagePath));
+        QVERIFY(m_form->SaveFile(m_pagePath));
         QVERIFY(readBytes(m_pagePath).contains(nested.left(3 * 100)));
 
         QGuiApplication::clipboard()->clear();
         selectNames({"0"});
-        part<QAction>(form, "mnuMainCopy")->trigger();
-        QCOMPARE(prompter().prompts.size(), 1);
+        part<QAction>(m_form, "mnuMainCopy")->trigger();
+        QCOMPARE(prompter().m_prompts.size(), 1);
         QVERIFY(QGuiApplication::clipboard()->text().startsWith("\r\n<c><n>0</n><t>SET</t><c>9 comment</c>"));
     }
 
@@ -584,10 +584,10 @@ private slots:
         QGuiApplication::clipboard()->setText("before");
         item("1")->SetValue("query", QString(QChar(1)), false);
         selectNames({"1"});
-        prompter().answers << pbOK;
-        part<QAction>(form, "mnuMainCopy")->trigger();
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].text, QString("The components cannot be copied: Illegal character"));
+        prompter().m_answers << PromptButton::Ok;
+        part<QAction>(m_form, "mnuMainCopy")->trigger();
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].text, QString("The components cannot be copied: Illegal character"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     }
 
@@ -614,7 +614,7 @@ private slots:
         QGuiApplication::clipboard()->setText(component("7", "SET", "", "", 0, 0));
         QWidget other;
         if (where == "closed") {
-            QVERIFY(form->CloseDocument(false));
+            QVERIFY(m_form->CloseDocument(false));
         } else if (where == "window") {
             other.show();
             QApplication::setActiveWindow(&other);
@@ -625,12 +625,12 @@ private slots:
         } else {
             showTab(qPrintable(where));
         }
-        const int log = form->messageLines().size();
-        form->CopyCommand();
-        form->PasteCommand(0, 0);
+        const int log = m_form->messageLines().size();
+        m_form->CopyCommand();
+        m_form->PasteCommand(0, 0);
         QTEST(newLogLines(log), "log");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString(component("7", "SET", "", "", 0, 0)));
-        if (form->GetCurrentDoc()) {
+        if (m_form->GetCurrentDoc()) {
             QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6"}));
             QVERIFY(!modified());
         }
@@ -641,31 +641,31 @@ private slots:
         open();
         selectNames({"1"});
         showTab("NotesSheet");
-        auto *functionName = part<QLineEdit>(form, "txtFuncName");
+        auto *functionName = part<QLineEdit>(m_form, "txtFuncName");
         functionName->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), functionName);
         functionName->setSelection(0, 3); // "ord"
-        const int log = form->messageLines().size();
-        form->CopyCommand();
+        const int log = m_form->messageLines().size();
+        m_form->CopyCommand();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ord"));
         functionName->setCursorPosition(functionName->text().size());
-        part<QAction>(form, "mnuMainPaste")->trigger();
+        part<QAction>(m_form, "mnuMainPaste")->trigger();
         QCOMPARE(functionName->text(), QString("ordersord"));
         QCOMPARE(newLogLines(log),
                  QStringList({"text control txtFuncName:QLineEdit", "is edit control focused txtFuncName:QLineEdit"}));
         QCOMPARE(names(), QStringList({"1", "2", "3", "5", "6"}));
         // The text field's own change marks the page; no component was added.
-        QCOMPARE(form->GetCurrentDoc()->GetFunctionName(), QString("ordersord"));
+        QCOMPARE(m_form->GetCurrentDoc()->GetFunctionName(), QString("ordersord"));
     }
 
     void diagnosticsOnlyWithDbgClip()
     {
         open();
         OptionStore().SetDbgClip(false);
-        const int log = form->messageLines().size();
+        const int log = m_form->messageLines().size();
         selectNames({"1"});
-        form->CopyCommand();
-        form->PasteCommand(0, 0);
+        m_form->CopyCommand();
+        m_form->PasteCommand(0, 0);
         QCOMPARE(newLogLines(log), QStringList());
         QCOMPARE(names().size(), 6);
     }
@@ -713,7 +713,7 @@ private slots:
         DataList data;
         for (const QString &name : selected)
             data.push_back(name == "note" ? static_cast<void *>(note()) : item(name));
-        select(form->PreEditor(), data);
+        select(m_form->PreEditor(), data);
         QPoint at(900, 650); // nothing lies there
         if (target == "note")
             at = middleOf(note());
@@ -721,14 +721,14 @@ private slots:
             at = middleOf(preSource()->HandleOf(note()));
         else if (!target.isEmpty())
             at = middleOf(item(target));
-        QVERIFY(!target.isEmpty() || !form->PreEditor()->DataAt(at.x(), at.y()));
+        QVERIFY(!target.isEmpty() || !m_form->PreEditor()->DataAt(at.x(), at.y()));
         shiftClick(Qt::MouseButton(button), at);
         QTEST(exits("1"), "exits1");
         QTEST(modified(), "changed");
         // The selection stays as it was; nothing else changed.
-        QCOMPARE(form->PreEditor()->SelectedCount(), int(selected.size()));
+        QCOMPARE(m_form->PreEditor()->SelectedCount(), int(selected.size()));
         QCOMPARE(exits("2"), QString("5|3"));
-        QVERIFY(!part<QMenu>(form, "PopupMenu1")->isVisible());
+        QVERIFY(!part<QMenu>(m_form, "PopupMenu1")->isVisible());
     }
 
     void shiftClickOnTheOtherDiagram()
@@ -736,12 +736,12 @@ private slots:
         open();
         selectNames({"1"});
         DataList postOne{item("1", "postproc")};
-        select(form->PostEditor(), postOne);
+        select(m_form->PostEditor(), postOne);
         const QPoint at = middleOf(item("6"));
         showTab("PostSheet");
         // The image that received the click decides, not the active tab.
-        form->diagramCommands()->image1MouseUp(part<QObject>(form, "Image1"), Qt::RightButton, Qt::ShiftModifier,
-                                               at.x(), at.y());
+        m_form->diagramCommands()->image1MouseUp(part<QObject>(m_form, "Image1"), Qt::RightButton, Qt::ShiftModifier,
+                                                 at.x(), at.y());
         QCOMPARE(exits("1"), QString("5|6"));
         QCOMPARE(exits("1", "postproc"), QString("5|"));
     }
@@ -795,9 +795,9 @@ private slots:
 
         // Copied with its target, the copy calls the copied target.
         selectNames({"1", "2"});
-        form->CopyCommand();
-        form->PasteCommand(0, 0);
-        const QStringList pasted = selectedNames(form->PreEditor());
+        m_form->CopyCommand();
+        m_form->PasteCommand(0, 0);
+        const QStringList pasted = selectedNames(m_form->PreEditor());
         QCOMPARE(pasted.size(), 2);
         const TWQFItem *copy = item(pasted[0]);
         QVERIFY(HasMacro(copy));
@@ -806,30 +806,30 @@ private slots:
 
         // Copied alone into the other diagram, its exit is emptied and it calls nothing.
         selectNames({"1"});
-        form->CopyCommand();
+        m_form->CopyCommand();
         showTab("PostSheet");
-        form->PasteCommand(0, 0);
-        const QStringList alone = selectedNames(form->PostEditor());
+        m_form->PasteCommand(0, 0);
+        const QStringList alone = selectedNames(m_form->PostEditor());
         QCOMPARE(alone.size(), 1);
         QCOMPARE(GetCode(item(alone[0], "postproc")), code(QString()));
 
         // Its target deleted, the component calls nothing, and the saved page says so.
         showTab("PreSheet");
         selectNames({"2"});
-        prompter().answers << pbYes;
-        form->DeleteSelected(form->PreEditor());
+        prompter().m_answers << PromptButton::Yes;
+        m_form->DeleteSelected(m_form->PreEditor());
         QCOMPARE(exits("1"), QString("|"));
         QCOMPARE(GetCode(script), code(QString()));
-        QVERIFY(form->SaveFile(m_pagePath));
+        QVERIFY(m_form->SaveFile(m_pagePath));
         QVERIFY(!readBytes(m_pagePath).contains("orders_pre_2;"));
     }
 
     void plainRightReleaseOpensTheMenu()
     {
         open();
-        auto *menu = part<QMenu>(form, "PopupMenu1");
-        QTest::mouseClick(form->PreEditor()->Content(), Qt::LeftButton, Qt::NoModifier, middleOf(item("1")));
-        QTest::mouseClick(form->PreEditor()->Content(), Qt::RightButton, Qt::NoModifier, QPoint(900, 650));
+        auto *menu = part<QMenu>(m_form, "PopupMenu1");
+        QTest::mouseClick(m_form->PreEditor()->Content(), Qt::LeftButton, Qt::NoModifier, middleOf(item("1")));
+        QTest::mouseClick(m_form->PreEditor()->Content(), Qt::RightButton, Qt::NoModifier, QPoint(900, 650));
         QTRY_VERIFY(menu->isVisible());
         menu->close();
         QVERIFY(!modified());
@@ -858,12 +858,12 @@ private slots:
         QFETCH(bool, changed);
         open();
         selectNames({name});
-        part<QAction>(form, "MenuItem11")->trigger();
+        part<QAction>(m_form, "MenuItem11")->trigger();
         QTEST(item(name)->GetType(), "type");
         QCOMPARE(modified(), changed);
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{name});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{name});
         if (changed) {
-            form->FlipQueryType();
+            m_form->FlipQueryType();
             QCOMPARE(item(name)->GetType(), QString(name == "1" ? "SELECTQUERY" : "INSERTUPDATEQUERY"));
         }
     }
@@ -887,12 +887,12 @@ private slots:
         if (selection == "two")
             selectNames({"1", "5"});
         else if (selection == "note")
-            select(form->PreEditor(), {note()});
+            select(m_form->PreEditor(), {note()});
         else
             selectNames({"5"});
         showTab(qPrintable(sheet));
-        form->FlipQueryType();
-        form->FlushQueryParams();
+        m_form->FlipQueryType();
+        m_form->FlushQueryParams();
         QCOMPARE(item("1")->GetType(), QString("SELECTQUERY"));
         QCOMPARE(item("5")->GetType(), QString("INSERTUPDATEQUERY"));
         QCOMPARE(item("5")->GetQuery(), QString("update t set a = :a:i:5 where id = :id"));
@@ -911,7 +911,7 @@ private slots:
         open();
         OptionStore().SetBool(opt::ForceCDATA, forceCDATA);
         selectNames({"5"});
-        part<QAction>(form, "FlushQueryMenu")->trigger();
+        part<QAction>(m_form, "FlushQueryMenu")->trigger();
         TWQFItem *query = item("5");
         QCOMPARE(query->GetQuery(), QString("update t set a = :a where id = :id"));
         WQFParamList params;
@@ -921,8 +921,8 @@ private slots:
             stored << p->Name + u'=' + p->Type + u'=' + p->Value;
         QCOMPARE(stored, QStringList({"a=INTEGER=5", "id=STRING="}));
         QVERIFY(modified());
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"5"});
-        QVERIFY(form->SaveFile(m_pagePath));
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"5"});
+        QVERIFY(m_form->SaveFile(m_pagePath));
         QCOMPARE(readBytes(m_pagePath).contains("<![CDATA[update t set a = :a where id = :id]]>"), forceCDATA);
     }
 
@@ -930,7 +930,7 @@ private slots:
     {
         open(samplePage("update t set a = 1"));
         selectNames({"5"});
-        form->FlushQueryParams();
+        m_form->FlushQueryParams();
         QCOMPARE(item("5")->GetQuery(), QString("update t set a = 1"));
         WQFParamList params;
         QVERIFY(item("5")->GetParams(params));
@@ -945,9 +945,9 @@ private slots:
         open(samplePage(), "a.b.wqf");
         QDateTime before = QDateTime::currentDateTime();
         before = before.addMSecs(-before.time().msec());
-        part<QAction>(form, "MenuItem6")->trigger();
+        part<QAction>(m_form, "MenuItem6")->trigger();
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         const QStringList made = pictures();
         QCOMPARE(made.size(), 1);
         const QRegularExpressionMatch name = QRegularExpression("^a\\.b-(\\d{8}-\\d{6})\\.png$").match(made.first());
@@ -959,10 +959,10 @@ private slots:
         const QByteArray bytes = readBytes(m_dir->filePath(made.first()));
         const PngHeader header = pngHeader(bytes);
         QVERIFY(header.valid);
-        const Point graph = form->PreEditor()->GetGraphSize();
+        const Point graph = m_form->PreEditor()->GetGraphSize();
         QCOMPARE(int(header.width), graph.x);
         QCOMPARE(int(header.height), graph.y);
-        QVERIFY(graph.x > form->PreEditor()->GetViewSize().x);
+        QVERIFY(graph.x > m_form->PreEditor()->GetViewSize().x);
         QCOMPARE(header.bitDepth, 8);
         QCOMPARE(header.colourType, 2); // RGB without alpha
         QImage picture;
@@ -990,11 +990,11 @@ private slots:
         if (cause == "folder")
             QVERIFY(QDir(m_dir->filePath("sub")).removeRecursively());
         else
-            form->PreEditor()->SetGraphSize({20000, 20000});
-        prompter().answers << pbOK;
-        part<QAction>(form, "MenuItem6")->trigger();
-        QCOMPARE(prompter().prompts.size(), 1);
-        const QString text = prompter().prompts[0].text;
+            m_form->PreEditor()->SetGraphSize({20000, 20000});
+        prompter().m_answers << PromptButton::Ok;
+        part<QAction>(m_form, "MenuItem6")->trigger();
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        const QString text = prompter().m_prompts[0].text;
         const QRegularExpressionMatch match =
             QRegularExpression("^Unable to save the picture: (.*/sub/page-\\d{8}-\\d{6}\\.png) Reason: (.+)$")
                 .match(text);
@@ -1019,7 +1019,7 @@ private slots:
         QFETCH(QString, there);
         open(samplePage(), "page.wqf");
         const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
-        form->openPage()->setClock([when] { return when; });
+        m_form->openPage()->setClock([when] { return when; });
         const QString name = m_dir->filePath("page-20240305-070809.png");
         const QString target = m_dir->filePath("own.txt");
         if (there == "file")
@@ -1029,8 +1029,8 @@ private slots:
         if (there == "link")
             writeBytes(target, "the user's own file");
 
-        prompter().answers << pbOK;
-        part<QAction>(form, "MenuItem6")->trigger();
+        prompter().m_answers << PromptButton::Ok;
+        part<QAction>(m_form, "MenuItem6")->trigger();
         QCOMPARE(promptTexts(), QStringList{"Unable to save the picture: " + name +
                                             " Reason: A file or link of that name exists already"});
         QCOMPARE(QFileInfo(name).isSymLink(), there != "file");
@@ -1045,9 +1045,9 @@ private slots:
     {
         open();
         showTab("NotesSheet");
-        part<QAction>(form, "MenuItem6")->trigger();
+        part<QAction>(m_form, "MenuItem6")->trigger();
         QVERIFY(pictures().isEmpty());
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
     }
 };
 

@@ -27,8 +27,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-using pellorin_test::PrompterGuard;
-using pellorin_test::writeBytes;
+using pellorinTest::PrompterGuard;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray component(const QByteArray &name, const QByteArray &type, const QByteArray &exit1, int x,
@@ -45,9 +45,9 @@ QByteArray component(const QByteArray &name, const QByteArray &type, const QByte
 class TestDiagramCommandsPanel : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dirs;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dirs;
     std::unique_ptr<PrompterGuard> m_prompter;
-    std::unique_ptr<pellorin_test::TestWindow> m_window;
+    std::unique_ptr<pellorinTest::TestWindow> m_window;
     std::unique_ptr<DiagramCommands> m_commands;
     QStringList m_log;
 
@@ -85,7 +85,7 @@ class TestDiagramCommandsPanel : public QObject {
 private slots:
     void init()
     {
-        m_dirs = std::make_unique<pellorin_test::ProgramDirs>();
+        m_dirs = std::make_unique<pellorinTest::ProgramDirs>();
         m_prompter = std::make_unique<PrompterGuard>();
         initModules(m_dirs->options());
         QVERIFY(LoadComponentDescrs(QString(PELLORIN_RESOURCES) + "/components").isEmpty());
@@ -97,7 +97,7 @@ private slots:
                              component("1", "SELECTQUERY", "", 64, "<query>select 1</query>") +
                              component("2", "SET", "", 256, "<n>a</n><v>1</v>") +
                              component("3", "SCRIPT", "", 448, "<v>x := 1;</v>") + "</preproc><postproc/></wqf>");
-        m_window = std::make_unique<pellorin_test::TestWindow>();
+        m_window = std::make_unique<pellorinTest::TestWindow>();
         QWidget *window = m_window->windowWidget();
         window->resize(1100, 600);
         QVERIFY(page().open(path));
@@ -121,7 +121,7 @@ private slots:
         ClearMacros();
         clearComponentDescrs();
         doneModules();
-        const int unanswered = (*m_prompter)->unanswered;
+        const int unanswered = (*m_prompter)->m_unanswered;
         m_prompter.reset();
         m_dirs.reset();
         QCOMPARE(unanswered, 0);
@@ -159,7 +159,7 @@ private slots:
         select("2");
         QVERIFY(!panel()->Owned().empty());
         QCOMPARE(panel()->Item(), item("2"));
-        (*m_prompter)->answers << pbYes;
+        (*m_prompter)->m_answers << PromptButton::Yes;
         m_commands->deleteSelected(pre());
         QVERIFY(!item("2"));
         QVERIFY(panel()->Owned().empty());

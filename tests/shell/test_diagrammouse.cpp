@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // The component of the diagram with that name and its place on the overlay.
@@ -46,8 +46,8 @@ private slots:
     // move on with no button: the component stays where it is and the page is not touched.
     void dragWhoseReleaseWentToADialog()
     {
-        pellorin_test::ProgramDirs dir;
-        const QString page = dir.copyOf(pellorin_test::kSamplePage, "customer_orders.wqf");
+        pellorinTest::ProgramDirs dir;
+        const QString page = dir.copyOf(pellorinTest::kSamplePage, "customer_orders.wqf");
         auto previous = setPrompter(std::make_unique<QtPrompter>());
         {
             Program program(dir.options({page}));
@@ -66,7 +66,7 @@ private slots:
 
             QTest::mousePress(content, Qt::LeftButton, {}, first.centre);
             QTest::mouseMove(content, first.centre + QPoint(40, 30));
-            QVERIFY(editor->mouseIsDown());
+            QVERIFY(editor->MouseDown());
             bool dialogShown = false;
             auto *poll = new QTimer(form);
             poll->setInterval(10);
@@ -90,14 +90,14 @@ private slots:
                              content->mapToGlobal(QPointF(first.centre + QPoint(150, 110))), Qt::NoButton, Qt::NoButton,
                              Qt::NoModifier);
             QApplication::sendEvent(content, &move);
-            QVERIFY(!editor->mouseIsDown());
+            QVERIFY(!editor->MouseDown());
             QTest::mouseRelease(content, Qt::LeftButton, {}, first.centre + QPoint(150, 110));
             QCOMPARE(first.component->GetX(), x);
             QCOMPARE(first.component->GetY(), y);
             QCOMPARE(placed(editor, "0").centre, first.centre);
         }
         setPrompter(std::move(previous));
-        QCOMPARE(readBytes(page), readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(readBytes(page), readBytes(pellorinTest::kSamplePage));
     }
 };
 

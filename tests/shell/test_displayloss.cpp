@@ -76,7 +76,7 @@ public:
             env.insert(QStringLiteral("ASAN_OPTIONS"),
                        withoutStrictStringChecks(env.value(QStringLiteral("ASAN_OPTIONS"))));
         m_editor.setProcessEnvironment(env);
-        m_editor.start(kProgram, {m_dirs.copyOf(pellorin_test::kSamplePage, QStringLiteral("customer_orders.wqf"))});
+        m_editor.start(kProgram, {m_dirs.copyOf(pellorinTest::kSamplePage, QStringLiteral("customer_orders.wqf"))});
         if (!m_editor.waitForStarted(kPatience))
             return QString();
         QString window;
@@ -107,7 +107,7 @@ public:
     QProcess &editor() { return m_editor; }
 
 private:
-    pellorin_test::ProgramDirs m_dirs;
+    pellorinTest::ProgramDirs m_dirs;
     QProcess m_server;
     QProcess m_editor;
 };
@@ -169,5 +169,5 @@ private slots:
 // Registered without an offscreen entry of its own: CTest runs it beside the virtual display
 // tests, which it must not run beside.
 static const bool registered =
-    ::pellorin_test::registerTestClass("TestDisplayLoss", [] { return std::unique_ptr<QObject>(new TestDisplayLoss); });
+    ::pellorinTest::registerTestClass("TestDisplayLoss", [] { return std::unique_ptr<QObject>(new TestDisplayLoss); });
 #include "test_displayloss.moc"

@@ -21,12 +21,12 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-using pellorin_test::copyFolder;
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
-using pellorin_test::writeScript;
+using pellorinTest::copyFolder;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
+using pellorinTest::writeScript;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
@@ -47,7 +47,7 @@ QByteArray rewrittenPage(const QByteArray &sections = "<preproc><c><n>7</n><t>SE
 // External check programs from the main window: a Tools entry whose program rewrites the page
 // has the window show the new page, a rewrite that cannot be shown leaves the page as it was,
 // and every run gets the texts typed since the last save.
-class TestExternalPrograms : public pellorin_test::WindowTest {
+class TestExternalPrograms : public pellorinTest::WindowTest {
     Q_OBJECT
 
     // A description "<name>.ini" with its program "<name>/run.sh".
@@ -61,19 +61,19 @@ class TestExternalPrograms : public pellorin_test::WindowTest {
     QString openCopy(const QString &fixture, const QString &name)
     {
         const QString path = m_dir->copyOf(fixture, name);
-        form->OpenFile(path);
+        m_form->OpenFile(path);
         return path;
     }
     QAction *toolsEntry(const QString &caption) const
     {
-        for (QAction *action : part<QMenu>(form, "mnuTools")->actions())
+        for (QAction *action : part<QMenu>(m_form, "mnuTools")->actions())
             if (action->text() == caption)
                 return action;
         qFatal("no Tools entry %s", qPrintable(caption));
     }
-    QLineEdit *functionName() const { return part<QLineEdit>(form, "txtFuncName"); }
-    QPlainTextEdit *notes() const { return part<QPlainTextEdit>(form, "EditorNotesMemo"); }
-    QsciScintilla *html() const { return part<QsciScintilla>(form, "htmlEdit"); }
+    QLineEdit *functionName() const { return part<QLineEdit>(m_form, "txtFuncName"); }
+    QPlainTextEdit *notes() const { return part<QPlainTextEdit>(m_form, "EditorNotesMemo"); }
+    QsciScintilla *html() const { return part<QsciScintilla>(m_form, "htmlEdit"); }
 
 private slots:
     void init() { prepare(); }
@@ -86,34 +86,34 @@ private slots:
                  "cp '" + m_dir->filePath("new.wqf").toUtf8() + "' \"$1\"\n");
         start();
         const QString page = openCopy(dataPath("shell/page.wqf"), "page.wqf");
-        const QString title = form->windowTitle();
-        QVERIFY(!form->openPage()->isModified());
+        const QString title = m_form->windowTitle();
+        QVERIFY(!m_form->openPage()->isModified());
 
         toolsEntry("Rewrite the page")->trigger();
         QCOMPARE(promptTexts(), QStringList());
-        TWQFFile *doc = form->GetCurrentDoc();
+        TWQFFile *doc = m_form->GetCurrentDoc();
         QVERIFY(doc);
         QCOMPARE(doc->GetFunctionName(), QString("rewritten"));
         QCOMPARE(CallGetCurrentDoc(), doc);
         // The window shows the new page, notes and note rectangles included, not the old ones.
         QCOMPARE(functionName()->text(), QString("rewritten"));
-        QVERIFY(part<QCheckBox>(form, "chkNoHTTPPre")->isChecked());
+        QVERIFY(part<QCheckBox>(m_form, "chkNoHTTPPre")->isChecked());
         QCOMPARE(notes()->toPlainText(), QString("Notes of the program.\n"));
-        QCOMPARE(form->CommentRects().size(), size_t(1));
+        QCOMPARE(m_form->CommentRects().size(), size_t(1));
         QCOMPARE(html()->text(), QString("<p>New</p>"));
-        auto *pre = static_cast<TWQFEditorSource *>(form->PreEditor()->Source());
+        auto *pre = static_cast<TWQFEditorSource *>(m_form->PreEditor()->Source());
         QCOMPARE(pre->Section(), doc->FindSection("preproc"));
         QCOMPARE(doc->FindSection("preproc")->Items().size(), size_t(1));
         // The same file, now with changes the user has not saved.
-        QVERIFY(form->openPage()->isModified());
-        QCOMPARE(form->openPage()->fileName(), page);
+        QVERIFY(m_form->openPage()->isModified());
+        QCOMPARE(m_form->openPage()->fileName(), page);
         QCOMPARE(doc->FileName(), page);
         QVERIFY(bool(doc->OnReadOnly));
-        QCOMPARE(form->windowTitle(), title);
+        QCOMPARE(m_form->windowTitle(), title);
         QCOMPARE(readBytes(page), readBytes(dataPath("shell/page.wqf")));
 
         // Saving writes the new page to the page's file.
-        QVERIFY(form->SaveFile(page));
+        QVERIFY(m_form->SaveFile(page));
         QVERIFY(readBytes(page).contains("<fn>rewritten</fn>"));
         QVERIFY(readBytes(page).contains("[[@@rect 200 10 120 40 preproc 0 Added||||By the program.@@]]"));
     }
@@ -137,23 +137,23 @@ private slots:
         start();
         openCopy(dataPath("shell/page.wqf"), "page.wqf");
         QTest::keyClicks(functionName(), "2");
-        TWQFFile *doc = form->GetCurrentDoc();
-        TImageGraphEditor *pre = form->PreEditor();
+        TWQFFile *doc = m_form->GetCurrentDoc();
+        TImageGraphEditor *pre = m_form->PreEditor();
         const int itemsBefore = pre->ItemCount();
-        const int notesBefore = int(form->CommentRects().size());
+        const int notesBefore = int(m_form->CommentRects().size());
 
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         toolsEntry("Rewrite the page")->trigger();
         QCOMPARE(promptTexts().size(), 1);
         QVERIFY2(promptTexts()[0].startsWith(reason), qPrintable(promptTexts()[0]));
         // The page, its views and what was typed stay, still to be saved.
-        QCOMPARE(form->GetCurrentDoc(), doc);
-        QCOMPARE(form->PreEditor(), pre);
+        QCOMPARE(m_form->GetCurrentDoc(), doc);
+        QCOMPARE(m_form->PreEditor(), pre);
         QCOMPARE(pre->ItemCount(), itemsBefore);
-        QCOMPARE(int(form->CommentRects().size()), notesBefore);
+        QCOMPARE(int(m_form->CommentRects().size()), notesBefore);
         QCOMPARE(functionName()->text(), QString("page2"));
         QCOMPARE(doc->GetFunctionName(), QString("page2"));
-        QVERIFY(form->openPage()->isModified());
+        QVERIFY(m_form->openPage()->isModified());
     }
 
     // The copy a program is handed holds what the window shows, saved or not; the run changes
@@ -178,7 +178,7 @@ private slots:
         if (run == "entry")
             toolsEntry("Capture the page")->trigger();
         else
-            part<QAction>(form, "MenuItem9")->trigger();
+            part<QAction>(m_form, "MenuItem9")->trigger();
         QCOMPARE(promptTexts(), QStringList());
         const QByteArray copy = readBytes(m_dir->filePath("captured.wqf"));
         QVERIFY2(copy.contains("<fn>page2</fn>"), copy.constData());
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(copy.contains("Typed notes."));
         // The note rectangle lives in the window until then; it goes with the notes.
         QVERIFY(copy.contains("[[@@rect 320 20 192 64 preproc 1 Loop||||Counts<br>the rows.@@]]"));
-        QVERIFY(form->openPage()->isModified());
+        QVERIFY(m_form->openPage()->isModified());
         QCOMPARE(readBytes(page), readBytes(dataPath("shell/page.wqf")));
     }
 
@@ -200,23 +200,23 @@ private slots:
                  "echo 'Wpreproc 5:the page is shown last'\n"
                  "echo 'E:a line of its own'\n");
         start();
-        const QString page = openCopy(pellorin_test::kSamplePage, "customer_orders.wqf");
-        QVERIFY(form->GetCurrentDoc());
+        const QString page = openCopy(pellorinTest::kSamplePage, "customer_orders.wqf");
+        QVERIFY(m_form->GetCurrentDoc());
 
         toolsEntry("Comment the orders")->trigger();
         QCOMPARE(promptTexts(), QStringList());
-        QCOMPARE(FindItemByName(form->GetCurrentDoc()->FindSection("preproc")->Items(), "3")->GetComment(),
+        QCOMPARE(FindItemByName(m_form->GetCurrentDoc()->FindSection("preproc")->Items(), "3")->GetComment(),
                  QString("Counted by the program"));
-        QVERIFY(form->openPage()->isModified());
+        QVERIFY(m_form->openPage()->isModified());
         // A menu run shows no messages.
-        QCOMPARE(form->messageLines(), QStringList());
+        QCOMPARE(m_form->messageLines(), QStringList());
 
-        part<QAction>(form, "MenuItem9")->trigger();
-        const QStringList lines = form->messageLines();
+        part<QAction>(m_form, "MenuItem9")->trigger();
+        const QStringList lines = m_form->messageLines();
         QVERIFY2(lines.contains("HINT 0 of 10 components without a comment"), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("preproc 5: WARN the page is shown last"));
         QVERIFY(lines.contains("ERROR a line of its own"));
-        QCOMPARE(readBytes(page), readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(readBytes(page), readBytes(pellorinTest::kSamplePage));
     }
 };
 

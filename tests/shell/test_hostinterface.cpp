@@ -17,8 +17,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
+using pellorinTest::dataPath;
+using pellorinTest::part;
 
 namespace {
 // The item of the editor whose data is that component, note or handle.
@@ -35,20 +35,20 @@ TWQFEditorSource *sourceOf(const TGraphEditor *editor) { return static_cast<TWQF
 TWQFItem *component(TWQFSection *section, const QString &name) { return FindItemByName(section->Items(), name); }
 } // namespace
 
-class TestHostInterface : public pellorin_test::WindowTest {
+class TestHostInterface : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString copyPage(const QString &name) { return m_dir->copyOf(dataPath("shell/page.wqf"), name); }
     void openPage()
     {
-        form->OpenFile(copyPage("page.wqf"));
-        QVERIFY(form->GetCurrentDoc());
+        m_form->OpenFile(copyPage("page.wqf"));
+        QVERIFY(m_form->GetCurrentDoc());
     }
     void showTab(const char *sheet)
     {
-        part<QTabWidget>(form, "PageControl1")->setCurrentWidget(part<QWidget>(form, sheet));
+        part<QTabWidget>(m_form, "PageControl1")->setCurrentWidget(part<QWidget>(m_form, sheet));
     }
-    TWQFSection *section(const QString &name) const { return form->GetCurrentDoc()->FindSection(name); }
+    TWQFSection *section(const QString &name) const { return m_form->GetCurrentDoc()->FindSection(name); }
 
 private slots:
     void init()
@@ -63,22 +63,22 @@ private slots:
     void openFileWaitsForTheEvent()
     {
         openPage();
-        TWQFFile *first = form->GetCurrentDoc();
+        TWQFFile *first = m_form->GetCurrentDoc();
         const QString other = copyPage("other.wqf");
         GetAppIntf()->OpenFile(other);
-        QCOMPARE(form->GetCurrentDoc(), first);
-        QCOMPARE(form->openPage()->fileName(), m_dir->filePath("page.wqf"));
-        QTRY_COMPARE(form->openPage()->fileName(), other);
-        QVERIFY(form->GetCurrentDoc());
-        QVERIFY(form->GetCurrentDoc() != first);
-        QCOMPARE(form->GetCurrentDoc()->FileName(), other);
+        QCOMPARE(m_form->GetCurrentDoc(), first);
+        QCOMPARE(m_form->openPage()->fileName(), m_dir->filePath("page.wqf"));
+        QTRY_COMPARE(m_form->openPage()->fileName(), other);
+        QVERIFY(m_form->GetCurrentDoc());
+        QVERIFY(m_form->GetCurrentDoc() != first);
+        QCOMPARE(m_form->GetCurrentDoc()->FileName(), other);
     }
 
     // The open waits on the window; a window that is gone by then opens nothing.
     void openFileAfterTheWindowIsGone()
     {
         GetAppIntf()->OpenFile(copyPage("page.wqf"));
-        QPointer<TMainFrm> gone = form;
+        QPointer<TMainFrm> gone = m_form;
         stop();
         QVERIFY(!gone);
         QTest::qWait(20);
@@ -88,9 +88,9 @@ private slots:
     void selectionInItemOrder()
     {
         openPage();
-        TGraphEditor *editor = form->PreEditor();
+        TGraphEditor *editor = m_form->PreEditor();
         TWQFEditorSource *source = sourceOf(editor);
-        TCommentRect *note = form->CommentRects().front().get();
+        TCommentRect *note = m_form->CommentRects().front().get();
         void *handle = source->HandleOf(note);
         void *second = component(section("preproc"), "1");
         void *first = component(section("preproc"), "0");
@@ -139,10 +139,10 @@ private slots:
         if (page) {
             openPage();
             DataList all;
-            form->PreEditor()->GetSelected(&all);
-            for (int i = 0; i < form->PreEditor()->ItemCount(); ++i)
-                all.push_back(form->PreEditor()->Items(i)->Data);
-            form->PreEditor()->SetSelected(&all, true);
+            m_form->PreEditor()->GetSelected(&all);
+            for (int i = 0; i < m_form->PreEditor()->ItemCount(); ++i)
+                all.push_back(m_form->PreEditor()->Items(i)->Data);
+            m_form->PreEditor()->SetSelected(&all, true);
         }
         showTab(sheet.toLatin1().constData());
         QList<void *> list{&list};
@@ -179,9 +179,9 @@ private slots:
         showTab(sheet.toLatin1().constData());
         TWQFFile *doc = nullptr;
         QTEST(GetAppIntf()->GetCurrent(doc), "intf");
-        QCOMPARE(doc, form->GetCurrentDoc());
+        QCOMPARE(doc, m_form->GetCurrentDoc());
         QTEST(CallGetCurrentSectionName(), "hook");
-        QCOMPARE(CallGetCurrentDoc(), form->GetCurrentDoc());
+        QCOMPARE(CallGetCurrentDoc(), m_form->GetCurrentDoc());
     }
 
     void fileNameOfTheLastPage()
@@ -189,7 +189,7 @@ private slots:
         openPage();
         const QString page = m_dir->filePath("page.wqf");
         QCOMPARE(GetAppIntf()->GetFileName(), page);
-        form->CloseDocument(false);
+        m_form->CloseDocument(false);
         QCOMPARE(GetAppIntf()->GetFileName(), page);
     }
 
@@ -201,14 +201,14 @@ private slots:
         QCOMPARE(y, -9);
 
         openPage();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         showTab("HtmlSheet");
         QVERIFY(!GetAppIntf()->GetMousePos(x, y));
         QCOMPARE(x, -7);
 
         showTab("PostSheet");
-        TImageGraphEditor *editor = form->PostEditor();
+        TImageGraphEditor *editor = m_form->PostEditor();
         editor->SetScrollPos({100, 50});
         QCOMPARE(editor->GetScrollPos(), (Point{100, 50}));
         TImage *image = editor->Host();
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, rebuilt);
         openPage();
-        TGraphEditor *editor = form->PreEditor();
+        TGraphEditor *editor = m_form->PreEditor();
         TWQFItem *first = component(section("preproc"), "0");
         TWQFItem *second = component(section("preproc"), "1");
         const DataList both{first, second};
@@ -256,22 +256,22 @@ private slots:
         // A plug-in moves the component in the page, then asks for the refresh. The move makes
         // the page modified; taken as saved, the refresh alone must leave it unmodified.
         first->SetX(first->GetX() + 32);
-        form->SetModified(false);
+        m_form->SetModified(false);
         GetAppIntf()->RefreshSection(name);
         Rect after;
         QVERIFY(editor->GetItemRect(first, after));
         QCOMPARE(after.Left != before.Left, rebuilt);
         QCOMPARE(editor->SelectedCount(), 2);
         QVERIFY(editor->IsSelected(first) && editor->IsSelected(second));
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 
     // Notes and handles stay selected across the rebuild as the components do.
     void refreshKeepsNotesSelected()
     {
         openPage();
-        TGraphEditor *editor = form->PreEditor();
-        TCommentRect *note = form->CommentRects().front().get();
+        TGraphEditor *editor = m_form->PreEditor();
+        TCommentRect *note = m_form->CommentRects().front().get();
         const DataList picked{note, component(section("preproc"), "1")};
         editor->SetSelected(&picked, true);
         GetAppIntf()->RefreshSection("preproc");
@@ -289,7 +289,7 @@ private slots:
     void refreshWithoutAPage()
     {
         GetAppIntf()->RefreshSection("preproc");
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 };
 

@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using pellorin_test::part;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray setComp(const QByteArray &name, int x, int y)
@@ -56,7 +56,7 @@ public:
     void Execute(uint16_t key, TShiftState shift, bool &handled) override
     {
         m_keys->append({key, int(shift.toInt())});
-        handled = key == VK_UP && shift == ssCtrl;
+        handled = key == VK_UP && shift == ShiftStateFlag::Ctrl;
     }
 
 private:
@@ -72,13 +72,13 @@ public:
         if (m_watched)
             m_watched->removeEventFilter(this);
     }
-    int presses = 0;
+    int m_presses = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress)
-            ++presses;
+            ++m_presses;
         return false;
     }
 
@@ -87,36 +87,36 @@ private:
 };
 } // namespace
 
-class TestKeyDispatch : public pellorin_test::WindowTest {
+class TestKeyDispatch : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QList<QPair<int, int>> m_offered;
 
-    QTimer *timer() const { return part<QTimer>(form, "SearchTimer"); }
-    const QString &typeAhead() const { return form->keyDispatch()->typeAhead(); }
+    QTimer *timer() const { return part<QTimer>(m_form, "SearchTimer"); }
+    const QString &typeAhead() const { return m_form->keyDispatch()->typeAhead(); }
     QString pagePath() const { return m_dir->filePath("keys.wqf"); }
 
     void openPage()
     {
         writeBytes(pagePath(), keysPage());
-        form->OpenFile(pagePath());
-        QVERIFY(form->GetCurrentDoc());
+        m_form->OpenFile(pagePath());
+        QVERIFY(m_form->GetCurrentDoc());
     }
     void showTab(const char *sheet)
     {
-        part<QTabWidget>(form, "PageControl1")->setCurrentWidget(part<QWidget>(form, sheet));
+        part<QTabWidget>(m_form, "PageControl1")->setCurrentWidget(part<QWidget>(m_form, sheet));
     }
     // A control that is no text control, as the diagram's image is.
     QWidget *focusDiagram()
     {
-        QWidget *image = part<QWidget>(form, "Image1");
+        QWidget *image = part<QWidget>(m_form, "Image1");
         image->setFocus();
         return image;
     }
     // A line edit where the property panel puts its edit boxes.
     QLineEdit *panelEdit(const QString &text)
     {
-        auto *scroll = part<QScrollArea>(form, "PreScroll");
+        auto *scroll = part<QScrollArea>(m_form, "PreScroll");
         auto *panel = new QWidget;
         auto *edit = new QLineEdit(text, panel);
         edit->setObjectName("panelEdit");
@@ -129,7 +129,7 @@ class TestKeyDispatch : public pellorin_test::WindowTest {
     // The key as the window system delivers it: to the window's focused control.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = QString())
     {
-        QWidget *target = form->focusWidget() ? form->focusWidget() : form;
+        QWidget *target = m_form->focusWidget() ? m_form->focusWidget() : m_form;
         QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(target, &down);
         QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
@@ -152,7 +152,7 @@ class TestKeyDispatch : public pellorin_test::WindowTest {
     }
     TWQFItem *component(const char *section, const QString &name) const
     {
-        return FindItemByName(form->GetCurrentDoc()->FindSection(section)->Items(), name);
+        return FindItemByName(m_form->GetCurrentDoc()->FindSection(section)->Items(), name);
     }
     void select(TGraphEditor *editor, const DataList &data)
     {
@@ -174,9 +174,9 @@ private slots:
         start();
         m_offered.clear();
         RegisterPlugin(std::make_unique<KeyRecorder>(&m_offered));
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
     }
     void cleanup() { finish(); }
 
@@ -199,18 +199,18 @@ private slots:
         QCOMPARE(typeAhead(), QString("1"));
         QVERIFY(timer()->isActive());
         // "10", "21", "31" in that order: the first that contains it.
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"10"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"10"});
         // The timer has not run out when the next key comes; the key starts it again.
         timer()->stop();
         type('2');
         QVERIFY(timer()->isActive());
         QCOMPARE(typeAhead(), QString("12"));
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"12"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"12"});
         // "12" lies below the view: it was scrolled into sight.
         Rect r;
-        QVERIFY(form->PreEditor()->GetItemRect(component("preproc", "12"), r));
-        QVERIFY(form->PreEditor()->GetScrollPos().y > 0);
-        QVERIFY(form->PreEditor()->GetScrollPos().y <= r.Top);
+        QVERIFY(m_form->PreEditor()->GetItemRect(component("preproc", "12"), r));
+        QVERIFY(m_form->PreEditor()->GetScrollPos().y > 0);
+        QVERIFY(m_form->PreEditor()->GetScrollPos().y <= r.Top);
     }
 
     void aPauseStartsANewName()
@@ -219,12 +219,12 @@ private slots:
         showTab("PreSheet");
         focusDiagram();
         type('1');
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"10"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"10"});
         QTRY_VERIFY(!timer()->isActive());
         QCOMPARE(typeAhead(), QString());
         type('2');
         QCOMPARE(typeAhead(), QString("2"));
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"2"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"2"});
     }
 
     void lettersFindNoNumber()
@@ -232,12 +232,12 @@ private slots:
         openPage();
         showTab("PreSheet");
         focusDiagram();
-        select(form->PreEditor(), {component("preproc", "21")});
+        select(m_form->PreEditor(), {component("preproc", "21")});
         type('a');
         type('Z');
         QCOMPARE(typeAhead(), QString("aZ"));
         QVERIFY(timer()->isActive());
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"21"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"21"});
     }
 
     void notCounted_data()
@@ -265,7 +265,7 @@ private slots:
         openPage();
         showTab("PreSheet");
         focusDiagram();
-        select(form->PreEditor(), {component("preproc", "31")});
+        select(m_form->PreEditor(), {component("preproc", "31")});
         press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), text);
         QCOMPARE(typeAhead(), QString());
         QVERIFY(!timer()->isActive());
@@ -293,19 +293,19 @@ private slots:
             showTab("PreSheet");
             focused = panelEdit(QString());
         } else {
-            focused = part<QWidget>(form, control.toLatin1().constData());
+            focused = part<QWidget>(m_form, control.toLatin1().constData());
             QWidget *sheet = focused;
             while (sheet->parentWidget() && !qobject_cast<QTabWidget *>(sheet->parentWidget()->parentWidget()))
                 sheet = sheet->parentWidget();
-            part<QTabWidget>(form, "PageControl1")->setCurrentWidget(sheet);
+            part<QTabWidget>(m_form, "PageControl1")->setCurrentWidget(sheet);
             focused->setFocus();
         }
         QCOMPARE(QApplication::focusWidget(), focused);
-        select(form->PreEditor(), {component("preproc", "21")});
+        select(m_form->PreEditor(), {component("preproc", "21")});
         type('1');
         QCOMPARE(typeAhead(), QString());
         QVERIFY(!timer()->isActive());
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"21"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"21"});
     }
 
     // Keys typed on a tab without a diagram grow the name and select nothing.
@@ -313,12 +313,12 @@ private slots:
     {
         openPage();
         showTab("HtmlSheet");
-        part<QTabWidget>(form, "PageControl1")->setFocus();
-        select(form->PreEditor(), {component("preproc", "21")});
+        part<QTabWidget>(m_form, "PageControl1")->setFocus();
+        select(m_form->PreEditor(), {component("preproc", "21")});
         type('1');
         QCOMPARE(typeAhead(), QString("1"));
         QVERIFY(timer()->isActive());
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"21"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"21"});
     }
 
     void notWithoutAPage()
@@ -336,14 +336,14 @@ private slots:
     {
         openPage();
         showTab("PreSheet");
-        auto *button = new QPushButton("b", part<QWidget>(form, "Panel2"));
+        auto *button = new QPushButton("b", part<QWidget>(m_form, "Panel2"));
         button->show();
         button->setFocus();
         KeySpy atButton(button);
-        KeySpy atWindow(form);
+        KeySpy atWindow(m_form);
         type('1');
-        QCOMPARE(atButton.presses, 1);
-        QCOMPARE(atWindow.presses, 1); // ignored by the button, it reached the window
+        QCOMPARE(atButton.m_presses, 1);
+        QCOMPARE(atWindow.m_presses, 1); // ignored by the button, it reached the window
         QCOMPARE(typeAhead(), QString("1"));
         QCOMPARE(offeredKeys(), QList<int>{'1'});
     }
@@ -355,11 +355,11 @@ private slots:
         showTab("PreSheet");
         focusDiagram();
         type('3');
-        form->OpenFile(pagePath());
+        m_form->OpenFile(pagePath());
         QCOMPARE(typeAhead(), QString("3"));
         type('1');
         QCOMPARE(typeAhead(), QString("31"));
-        QCOMPARE(selectedNames(form->PreEditor()), QStringList{"31"});
+        QCOMPARE(selectedNames(m_form->PreEditor()), QStringList{"31"});
     }
 
     // ---- Delete ----
@@ -377,15 +377,15 @@ private slots:
         openPage();
         showTab("PreSheet");
         QWidget *image = focusDiagram();
-        select(form->PreEditor(), {component("preproc", "21")});
+        select(m_form->PreEditor(), {component("preproc", "21")});
         KeySpy spy(image);
-        prompter().answers << pbYes;
+        prompter().m_answers << PromptButton::Yes;
         press(Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 1);
         QVERIFY(!component("preproc", "21"));
         QVERIFY(component("preproc", "10"));
-        QVERIFY(form->openPage()->isModified());
-        QCOMPARE(spy.presses, 0);
+        QVERIFY(m_form->openPage()->isModified());
+        QCOMPARE(spy.m_presses, 0);
         QCOMPARE(offeredKeys(), QList<int>());
     }
 
@@ -393,11 +393,11 @@ private slots:
     {
         openPage();
         showTab("PreSheet");
-        select(form->PreEditor(), {component("preproc", "21")});
+        select(m_form->PreEditor(), {component("preproc", "21")});
         QLineEdit *edit = panelEdit("abc");
         press(Qt::Key_Delete);
         QCOMPARE(edit->text(), QString("bc"));
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         QVERIFY(component("preproc", "21"));
         QCOMPARE(offeredKeys(), QList<int>());
     }
@@ -406,25 +406,25 @@ private slots:
     {
         openPage();
         showTab("HtmlSheet");
-        select(form->PreEditor(), {component("preproc", "21")});
-        auto *tabs = part<QTabWidget>(form, "PageControl1");
+        select(m_form->PreEditor(), {component("preproc", "21")});
+        auto *tabs = part<QTabWidget>(m_form, "PageControl1");
         tabs->setFocus();
-        KeySpy spy(form->focusWidget());
+        KeySpy spy(m_form->focusWidget());
         press(Qt::Key_Delete);
-        QCOMPARE(spy.presses, 1);
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(spy.m_presses, 1);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         QVERIFY(component("preproc", "21"));
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
         QCOMPARE(offeredKeys(), QList<int>());
 
         // In the HTML editor the key deletes a character.
-        auto *html = part<QsciScintilla>(form, "htmlEdit");
+        auto *html = part<QsciScintilla>(m_form, "htmlEdit");
         const QString before = html->text();
         html->setFocus();
         html->setCursorPosition(0, 0);
         press(Qt::Key_Delete);
         QCOMPARE(html->text(), before.mid(1));
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
     }
 
     void deleteWithoutAPage()
@@ -432,7 +432,7 @@ private slots:
         showTab("PreSheet");
         focusDiagram();
         press(Qt::Key_Delete);
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         QCOMPARE(offeredKeys(), QList<int>());
     }
 
@@ -449,17 +449,18 @@ private slots:
         QFETCH(QString, control);
         openPage();
         showTab("NotesSheet");
-        QWidget *focused = part<QWidget>(form, control.toLatin1().constData());
+        QWidget *focused = part<QWidget>(m_form, control.toLatin1().constData());
         focused->setFocus();
         KeySpy spy(focused);
         press(Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(spy.presses, 0);
+        QCOMPARE(spy.m_presses, 0);
         // Every key but Delete reaches the plug-ins, in a text control too.
         press(Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(spy.presses, 1);
+        QCOMPARE(spy.m_presses, 1);
         press(Qt::Key_X, Qt::NoModifier, "x");
-        QCOMPARE(spy.presses, 2);
-        QCOMPARE(m_offered, (QList<QPair<int, int>>{{VK_UP, ssCtrl}, {VK_DOWN, ssCtrl}, {'X', 0}}));
+        QCOMPARE(spy.m_presses, 2);
+        QCOMPARE(m_offered, (QList<QPair<int, int>>{
+                                {VK_UP, int(ShiftStateFlag::Ctrl)}, {VK_DOWN, int(ShiftStateFlag::Ctrl)}, {'X', 0}}));
     }
 
     // Keys of another window are its own.
@@ -487,8 +488,8 @@ private slots:
         openPage();
         showTab("PreSheet");
         focusDiagram();
-        TGraphEditor *editor = form->PreEditor();
-        TCommentRect *note = form->CommentRects().front().get();
+        TGraphEditor *editor = m_form->PreEditor();
+        TCommentRect *note = m_form->CommentRects().front().get();
         const Rect noteBefore = note->Rect;
         select(editor, {component("preproc", "10"), component("preproc", "21"), note});
         press(Qt::Key_Right, Qt::AltModifier);
@@ -496,7 +497,7 @@ private slots:
         QCOMPARE(component("preproc", "21")->GetX(), 64);
         QCOMPARE(component("preproc", "31")->GetX(), 32);
         QVERIFY(note->Rect == noteBefore);
-        QVERIFY(form->openPage()->isModified());
+        QVERIFY(m_form->openPage()->isModified());
         QStringList kept = selectedNames(editor);
         kept.sort();
         QCOMPARE(kept, (QStringList{"10", "21", "note"}));
@@ -515,20 +516,20 @@ private slots:
     {
         openPage();
         showTab("PreSheet");
-        auto *tabs = part<QTabWidget>(form, "PageControl1");
+        auto *tabs = part<QTabWidget>(m_form, "PageControl1");
         QTabBar *bar = tabs->tabBar();
         bar->setFocus();
         QCOMPARE(QApplication::focusWidget(), bar);
-        select(form->PreEditor(), {component("preproc", "10")});
+        select(m_form->PreEditor(), {component("preproc", "10")});
         press(Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(component("preproc", "10")->GetX(), 64);
-        QCOMPARE(tabs->currentWidget(), part<QWidget>(form, "PreSheet"));
+        QCOMPARE(tabs->currentWidget(), part<QWidget>(m_form, "PreSheet"));
         press(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(component("preproc", "10")->GetX(), 32);
-        QCOMPARE(tabs->currentWidget(), part<QWidget>(form, "PreSheet"));
+        QCOMPARE(tabs->currentWidget(), part<QWidget>(m_form, "PreSheet"));
         // Without Alt the arrows still go from tab to tab.
         press(Qt::Key_Right);
-        QCOMPARE(tabs->currentWidget(), part<QWidget>(form, "PostSheet"));
+        QCOMPARE(tabs->currentWidget(), part<QWidget>(m_form, "PostSheet"));
         QCOMPARE(offeredKeys(), (QList<int>{VK_RIGHT, VK_LEFT, VK_RIGHT}));
     }
 
@@ -536,11 +537,11 @@ private slots:
     {
         openPage();
         showTab("PreSheet");
-        select(form->PreEditor(), {component("preproc", "10")});
+        select(m_form->PreEditor(), {component("preproc", "10")});
         panelEdit("abc");
         press(Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(component("preproc", "10")->GetX(), 32);
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 
     // Ctrl+Enter opens the page the external component names once the key event is over.
@@ -550,12 +551,12 @@ private slots:
         writeBytes(m_dir->filePath("other.wqf"), "<wqf><function><fn>other</fn></function><preproc/><postproc/></wqf>");
         showTab("PreSheet");
         focusDiagram();
-        TCommentRect *note = form->CommentRects().front().get();
-        select(form->PreEditor(), {component("preproc", "5"), note});
+        TCommentRect *note = m_form->CommentRects().front().get();
+        select(m_form->PreEditor(), {component("preproc", "5"), note});
         press(Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(form->openPage()->fileName(), pagePath());
-        QTRY_COMPARE(form->openPage()->fileName(), m_dir->filePath("other.wqf"));
-        QCOMPARE(form->GetCurrentDoc()->GetFunctionName(), QString("other"));
+        QCOMPARE(m_form->openPage()->fileName(), pagePath());
+        QTRY_COMPARE(m_form->openPage()->fileName(), m_dir->filePath("other.wqf"));
+        QCOMPARE(m_form->GetCurrentDoc()->GetFunctionName(), QString("other"));
     }
 };
 

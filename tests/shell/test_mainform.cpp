@@ -51,10 +51,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-using pellorin_test::part;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // The caption date worked out from the version by hand: month/day/year, zero-padded.
@@ -99,16 +99,16 @@ private:
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
-    QList<QUrl> urls;
+    QList<QUrl> m_urls;
 public slots:
-    void open(const QUrl &url) { urls << url; }
+    void open(const QUrl &url) { m_urls << url; }
 };
 } // namespace
 
 class TestMainForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
     std::unique_ptr<PrompterGuard> m_prompter;
 
     QString currentCaption(const TMainFrm *form) const
@@ -120,12 +120,12 @@ class TestMainForm : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
         m_prompter = std::make_unique<PrompterGuard>();
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_prompter.reset();
         LastSearch().clear();
     }
@@ -508,7 +508,7 @@ private slots:
         html->setCursorPosition(0, 0);
         findNext->trigger();
         QVERIFY(!html->hasSelectedText());
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
     }
 
     void exitEndsWithoutAPage()
@@ -550,14 +550,14 @@ private slots:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         part<QAction>(form, "mnOnlineHelp")->trigger();
         QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.md"))}));
+        QCOMPARE(catcher.m_urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.md"))}));
 
         // Nothing here can show it: the user is told where the page is.
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
-        (*m_prompter)->answers << pbOK;
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
+        (*m_prompter)->m_answers << PromptButton::Ok;
         part<QAction>(form, "mnOnlineHelp")->trigger();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text,
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text,
                  "Unable to open the help page \"" + m_dir->filePath("app/README.md") + '"');
     }
 
@@ -593,11 +593,11 @@ private slots:
         for (const char *name : {"b.ini", "A.INI", "c.txt"})
             writeBytes(m_dir->filePath(QString("app/components/") + name), "");
         QStringList list{"kept"};
-        ListFiles(m_dir->filePath("app/components"), "*.ini", platform::faAnyFile, &list);
+        ListFiles(m_dir->filePath("app/components"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list, QStringList({"kept", "A.INI", "b.ini", "sub.ini"}));
-        ListFiles(m_dir->filePath("app/missing/"), "*.ini", platform::faAnyFile, &list);
+        ListFiles(m_dir->filePath("app/missing/"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), &list);
         QCOMPARE(list.size(), 4);
-        ListFiles(m_dir->filePath("app/components"), "*.ini", platform::faAnyFile, nullptr);
+        ListFiles(m_dir->filePath("app/components"), "*.ini", qToUnderlying(platform::FileAttr::AnyFile), nullptr);
     }
 
     void failedStartLeavesNoWindow()
@@ -611,23 +611,23 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("OK") << int(pbOK) << true;
-        QTest::newRow("Abort") << int(pbAbort) << false;
+        QTest::newRow("OK") << int(PromptButton::Ok) << true;
+        QTest::newRow("Abort") << int(PromptButton::Abort) << false;
     }
     void unhandledExceptionDialog()
     {
         QFETCH(int, answer);
-        (*m_prompter)->answers << PromptButton(answer);
+        (*m_prompter)->m_answers << PromptButton(answer);
         QTEST(askIgnoreException("Range check error"), "goesOn");
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        const auto &asked = (*m_prompter)->prompts[0];
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        const auto &asked = (*m_prompter)->m_prompts[0];
         QCOMPARE(
             asked.text,
             QString(
                 "Range check error\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program."));
         QCOMPARE(asked.icon, PromptIcon::Error);
-        QCOMPARE(asked.buttons, PromptButtons(pbOK | pbAbort));
-        QCOMPARE(asked.defaultButton, pbOK);
+        QCOMPARE(asked.buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
+        QCOMPARE(asked.defaultButton, PromptButton::Ok);
     }
 
     void guardedSlot_data()
@@ -647,7 +647,7 @@ private slots:
         QFETCH(QStringList, shown);
         initModules(m_dir->options());
         auto done = qScopeGuard([] { doneModules(); });
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         QAction action;
         int ran = 0;
         connect(&action, &QAction::triggered, guarded([&] {
@@ -662,13 +662,13 @@ private slots:
         action.trigger();
         QCOMPARE(ran, 1);
         QStringList texts;
-        for (const auto &p : (*m_prompter)->prompts)
+        for (const auto &p : (*m_prompter)->m_prompts)
             texts << p.text;
         QCOMPARE(texts, shown);
         if (shown.isEmpty())
-            (*m_prompter)->answers.clear();
+            (*m_prompter)->m_answers.clear();
         else
-            QCOMPARE((*m_prompter)->prompts[0].buttons, PromptButtons(pbOK | pbAbort));
+            QCOMPARE((*m_prompter)->m_prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
     }
 
 private:

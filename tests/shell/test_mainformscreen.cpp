@@ -22,7 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 namespace {
 int colourCount(const QImage &image)
 {
@@ -159,8 +159,8 @@ class TestMainFormScreen : public QObject {
 private slots:
     void startedWindow()
     {
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
         Program program(dir.shippedOptions({}));
         TMainFrm *form = program.mainForm();
         form->move(0, 0);
@@ -203,16 +203,16 @@ private slots:
         const QRect entries = onRealDisplay() ? tools->geometry() : tools->rect();
         QVERIFY(shareOtherThan(menu, entries, commonest(menu, entries)) > 0.02);
         tools->close();
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
     }
 
     // The sample page opened from the command line, as ./run.sh starts it: both diagrams, the
     // HTML with its script and the page's information.
     void openedSample()
     {
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
-        Program program(dir.shippedOptions({pellorin_test::kSamplePage}));
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
+        Program program(dir.shippedOptions({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc());
         form->move(0, 0);
@@ -253,12 +253,12 @@ private slots:
             for (int j = i + 1; j < shots.size(); ++j)
                 QVERIFY2(shots[i] != shots[j], qPrintable(QString("tabs %1 and %2 look the same").arg(i).arg(j)));
         QVERIFY(!form->openPage()->isModified());
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
 
         // The sample is written as the editor writes pages: saving it unchanged gives its bytes.
         const QString copy = dir.filePath("copy.wqf");
         QVERIFY(form->SaveFile(copy));
-        QCOMPARE(pellorin_test::readBytes(copy), pellorin_test::readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(pellorinTest::readBytes(copy), pellorinTest::readBytes(pellorinTest::kSamplePage));
     }
 };
 

@@ -23,14 +23,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // What the window's user or a plug-in does to the open fixture page (panels.wqf, the
 // "Pre process" tab showing); "no page:" first closes it.
 void act(PanelsWindow &window, const QString &action)
 {
-    TMainFrm *form = window.form;
+    TMainFrm *form = window.m_form;
     ScriptedPrompter &prompter = window.prompter();
     auto trigger = [form](const char *name) { part<QAction>(form, name)->trigger(); };
     auto *functionName = part<QLineEdit>(form, "txtFuncName");
@@ -46,7 +46,7 @@ void act(PanelsWindow &window, const QString &action)
     // ---- commands ----
     if (action == "Delete answered Yes" || action == "Delete answered No") {
         window.click("2");
-        prompter.answers << (action.endsWith("Yes") ? pbYes : pbNo);
+        prompter.m_answers << (action.endsWith("Yes") ? PromptButton::Yes : PromptButton::No);
         trigger("MenuItem5");
     } else if (action == "Copy") {
         window.click("2");
@@ -135,7 +135,7 @@ void act(PanelsWindow &window, const QString &action)
         // ---- keys ----
     } else if (action == "Delete key") {
         window.click("2");
-        prompter.answers << pbYes;
+        prompter.m_answers << PromptButton::Yes;
         QTest::keyClick(focused(), Qt::Key_Delete);
     } else if (action == "Alt+Right" || action == "Alt+Left") {
         window.click("2");
@@ -146,7 +146,7 @@ void act(PanelsWindow &window, const QString &action)
         QTest::keyClick(focused(), Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(window.component("2")->GetX(), 0);
         trigger("mnuSave");
-        QVERIFY(!window.form->openPage()->isModified());
+        QVERIFY(!window.m_form->openPage()->isModified());
         QTest::keyClick(focused(), Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(window.component("2")->GetX(), 0);
     } else if (action == "type-ahead") {
@@ -204,16 +204,16 @@ void act(PanelsWindow &window, const QString &action)
         trigger("mnuSave");
     } else if (action == "an edit, then Save As") {
         anEdit();
-        prompter.fileAnswers << window.filePath("other.wqf");
+        prompter.m_fileAnswers << window.filePath("other.wqf");
         trigger("mnuSaveAs");
     } else if (action == "an edit, then a failed save") {
         anEdit();
         QVERIFY(platform::setFileMode(window.path(), 0444));
-        prompter.answers << pbOK << pbOK;
+        prompter.m_answers << PromptButton::Ok << PromptButton::Ok;
         trigger("mnuSave");
     } else if (action == "an edit, then the page opened again unsaved") {
         anEdit();
-        prompter.answers << pbNo;
+        prompter.m_answers << PromptButton::No;
         form->OpenFile(window.path());
     } else {
         QFAIL(qPrintable("unknown action " + action));
@@ -293,25 +293,25 @@ private slots:
         QFETCH(bool, modified);
         PanelsWindow window;
         window.showTab(0);
-        OpenPage *page = window.form->openPage();
+        OpenPage *page = window.m_form->openPage();
         QVERIFY(!page->isModified());
         if (action.startsWith("no page:"))
-            QVERIFY(window.form->CloseDocument(true));
+            QVERIFY(window.m_form->CloseDocument(true));
         QSignalSpy told(page, &OpenPage::modifiedChanged);
 
         act(window, action);
         QCOMPARE(page->isModified(), modified);
         // The window hears of every change of the state, and last of the one it is in.
         QCOMPARE(!told.isEmpty() && told.last().at(0).toBool(), modified);
-        QCOMPARE(window.prompter().answers.size(), 0);
-        QCOMPARE(window.prompter().fileAnswers.size(), 0);
+        QCOMPARE(window.prompter().m_answers.size(), 0);
+        QCOMPARE(window.prompter().m_fileAnswers.size(), 0);
 
         // Closing asks exactly when the page is modified.
-        const qsizetype asked = window.prompter().prompts.size();
+        const qsizetype asked = window.prompter().m_prompts.size();
         if (modified)
-            window.prompter().answers << pbNo;
-        QVERIFY(window.form->CloseDocument(true));
-        QCOMPARE(window.prompter().prompts.size() - asked, modified ? 1 : 0);
+            window.prompter().m_answers << PromptButton::No;
+        QVERIFY(window.m_form->CloseDocument(true));
+        QCOMPARE(window.prompter().m_prompts.size() - asked, modified ? 1 : 0);
         QVERIFY(!page->isModified());
     }
 };

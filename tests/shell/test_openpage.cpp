@@ -25,12 +25,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-using pellorin_test::ChildEnd;
-using pellorin_test::dataPath;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::runInChild;
-using pellorin_test::writeBytes;
+using pellorinTest::ChildEnd;
+using pellorinTest::dataPath;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::runInChild;
+using pellorinTest::writeBytes;
 
 namespace {
 QByteArray smallPage(const QByteArray &fn, const QByteArray &function = {})
@@ -95,11 +95,11 @@ class TestOpenPage : public QObject {
         writeBytes(path(name), bytes);
         return path(name);
     }
-    pellorin_test::ScriptedPrompter &prompter() const { return **m_prompter; }
+    pellorinTest::ScriptedPrompter &prompter() const { return **m_prompter; }
     QStringList promptTexts() const
     {
         QStringList texts;
-        for (const auto &p : prompter().prompts)
+        for (const auto &p : prompter().m_prompts)
             texts << p.text;
         return texts;
     }
@@ -119,7 +119,7 @@ private slots:
         m_page.reset();
         doneGlobalOptions();
         doneAppIni();
-        const int unanswered = prompter().unanswered;
+        const int unanswered = prompter().m_unanswered;
         m_prompter.reset();
         QCOMPARE(unanswered, 0);
     }
@@ -170,10 +170,10 @@ private slots:
         QVERIFY(m_page->open(good));
         QSignalSpy closed(m_page.get(), &OpenPage::closed);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->open(writePage("bad.wqf", bytes)));
-        QCOMPARE(prompter().prompts.size(), 1);
-        QVERIFY2(prompter().prompts[0].text.startsWith(message), qPrintable(prompter().prompts[0].text));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QVERIFY2(prompter().m_prompts[0].text.startsWith(message), qPrintable(prompter().m_prompts[0].text));
         // The page before is closed and nothing takes its place; the name stays.
         QCOMPARE(closed.count(), 1);
         QCOMPARE(opened.count(), 0);
@@ -186,9 +186,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Yes") << int(pbYes) << true << true;
-        QTest::newRow("No") << int(pbNo) << true << false;
-        QTest::newRow("Cancel") << int(pbCancel) << false << false;
+        QTest::newRow("Yes") << int(PromptButton::Yes) << true << true;
+        QTest::newRow("No") << int(PromptButton::No) << true << false;
+        QTest::newRow("Cancel") << int(PromptButton::Cancel) << false << false;
     }
     void closeAsksFirst()
     {
@@ -205,10 +205,10 @@ private slots:
         bool hadPage = false;
         connect(m_page.get(), &OpenPage::aboutToClose, this, [&] { hadPage = m_page->document() != nullptr; });
         QSignalSpy modified(m_page.get(), &OpenPage::modifiedChanged);
-        prompter().answers << PromptButton(answer);
+        prompter().m_answers << PromptButton(answer);
         QCOMPARE(m_page->close(true), closed);
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].text, QString("Do you want to save changes before exit?"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].text, QString("Do you want to save changes before exit?"));
         QCOMPARE(hadPage, closed);
         QCOMPARE(bool(m_page->document()), !closed);
         QCOMPARE(m_page->isModified(), !closed);
@@ -258,7 +258,7 @@ private slots:
         m_page->document()->SetFunctionName("changed");
         m_page->setModified(true);
         QVERIFY(platform::setFileMode(page, 0444));
-        prompter().answers << pbOK << pbOK;
+        prompter().m_answers << PromptButton::Ok << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList({"Cannot save file. Please check out p.wqf first!",
                                              "Unable to save the file: " + page + " Reason: p.wqf is read-only"}));
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(m_page->open(page));
         useSteps([](TWQFFile &doc) { doc.SetFunctionName(QString("bad") + QChar(1)); });
         m_page->setModified(true);
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Illegal character"});
         QCOMPARE(readBytes(page), before);
@@ -292,8 +292,8 @@ private slots:
         QTest::addColumn<QString>("swap"); // what takes the page's place
         QTest::addColumn<bool>("throughLink"); // the page was opened through a link
         QTest::addColumn<int>("answer");
-        for (const int answer : {int(pbYes), int(pbNo)}) {
-            const char *row = answer == pbYes ? "Yes" : "No";
+        for (const int answer : {int(PromptButton::Yes), int(PromptButton::No)}) {
+            const char *row = PromptButton(answer) == PromptButton::Yes ? "Yes" : "No";
             QTest::addRow("link, %s", row) << "link" << false << answer;
             QTest::addRow("link to another file, %s", row) << "link" << true << answer;
             QTest::addRow("dangling link, %s", row) << "dangling link" << false << answer;
@@ -323,28 +323,28 @@ private slots:
             QVERIFY(QFile::remove(name));
             QVERIFY(QFile::link(swap == "link" ? victim : path("nowhere"), name));
         }
-        prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(name), answer == pbYes);
+        prompter().m_answers << PromptButton(answer);
+        QCOMPARE(m_page->save(name), PromptButton(answer) == PromptButton::Yes);
 
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
-        QCOMPARE(prompter().prompts[0].text,
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts[0].text,
                  '"' + name +
                      "\" has been changed by another program. \r\nWould you like to overwrite it with this page?");
-        QCOMPARE(prompter().prompts[0].buttons, pbYes | pbNo);
+        QCOMPARE(prompter().m_prompts[0].buttons, PromptButton::Yes | PromptButton::No);
         QCOMPARE(readBytes(victim), victimBytes);
         QCOMPARE(*platform::fileMode(victim), 0640u);
         QVERIFY(!QFileInfo::exists(path("nowhere")));
         QCOMPARE(backups(), QStringList());
         if (throughLink)
             QCOMPARE(readBytes(real), smallPage("a"));
-        QCOMPARE(m_page->isModified(), answer == pbNo);
-        if (answer == pbYes) {
+        QCOMPARE(m_page->isModified(), PromptButton(answer) == PromptButton::No);
+        if (PromptButton(answer) == PromptButton::Yes) {
             QVERIFY(!QFileInfo(name).isSymLink());
             QVERIFY(readBytes(name).contains("<fn>mine</fn>"));
             // What the name holds now is the page's: the next save asks nothing.
             QVERIFY(m_page->save(name));
-            QCOMPARE(prompter().prompts.size(), 1);
+            QCOMPARE(prompter().m_prompts.size(), 1);
         } else if (swap == "file") {
             QCOMPARE(readBytes(name), QByteArray("another program's file"));
         } else {
@@ -410,7 +410,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFileFunction(sync); });
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -425,8 +425,8 @@ private slots:
     {
         QTest::addColumn<QString>("when");
         QTest::addColumn<int>("answer");
-        for (const int answer : {int(pbYes), int(pbNo)}) {
-            const char *row = answer == pbYes ? "Yes" : "No";
+        for (const int answer : {int(PromptButton::Yes), int(PromptButton::No)}) {
+            const char *row = PromptButton(answer) == PromptButton::Yes ? "Yes" : "No";
             QTest::addRow("after the backup, %s", row) << "backup" << answer;
             QTest::addRow("after the new bytes, %s", row) << "bytes" << answer;
         }
@@ -462,20 +462,20 @@ private slots:
             setSyncFileFunction(sync);
             swap = nullptr;
         });
-        prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(page), answer == pbYes);
+        prompter().m_answers << PromptButton(answer);
+        QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QVERIFY(!swap);
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
         QCOMPARE(readBytes(victim), victimBytes);
         QCOMPARE(*platform::fileMode(victim), 0640u);
         // The backup was made before the swap, from the page's own file.
         QCOMPARE(backups().size(), 1);
         QCOMPARE(readBytes(path(backups()[0])), smallPage("a"));
-        QCOMPARE(QFileInfo(page).isSymLink(), answer == pbNo);
-        QCOMPARE(m_page->isModified(), answer == pbNo);
+        QCOMPARE(QFileInfo(page).isSymLink(), PromptButton(answer) == PromptButton::No);
+        QCOMPARE(m_page->isModified(), PromptButton(answer) == PromptButton::No);
         QCOMPARE(QDir(m_dir->path()).entryList({"*.new"}, QDir::Files | QDir::Hidden), QStringList());
-        if (answer == pbYes) {
+        if (PromptButton(answer) == PromptButton::Yes) {
             QVERIFY(readBytes(page).contains("<fn>mine</fn>"));
             QCOMPARE(*platform::fileMode(page), 0600u);
         }
@@ -486,8 +486,8 @@ private slots:
     void folderSwapped_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes") << int(pbYes);
-        QTest::newRow("No") << int(pbNo);
+        QTest::newRow("Yes") << int(PromptButton::Yes);
+        QTest::newRow("No") << int(PromptButton::No);
     }
     void folderSwapped()
     {
@@ -501,14 +501,14 @@ private slots:
         QCOMPARE(std::rename(qPrintable(path("pages")), qPrintable(path("pages.old"))), 0);
         QVERIFY(QFile::link(path("other"), path("pages")));
 
-        prompter().answers << PromptButton(answer);
-        QCOMPARE(m_page->save(page), answer == pbYes);
+        prompter().m_answers << PromptButton(answer);
+        QCOMPARE(m_page->save(page), PromptButton(answer) == PromptButton::Yes);
         QCOMPARE(promptTexts(), QStringList{'"' + page +
                                             "\" has been changed by another program. \r\nWould you like to "
                                             "overwrite it with this page?"});
         QCOMPARE(readBytes(path("pages.old/a.wqf")), smallPage("a"));
         QCOMPARE(QDir(path("pages.old")).entryList(QDir::Files), QStringList{"a.wqf"});
-        if (answer == pbNo) {
+        if (PromptButton(answer) == PromptButton::No) {
             QCOMPARE(QDir(path("other")).entryList(QDir::Files | QDir::Hidden), QStringList());
             QVERIFY(m_page->isModified());
             return;
@@ -519,7 +519,7 @@ private slots:
         // The page lives there now: the next save asks nothing and backs up that file.
         m_page->document()->SetFunctionName("again");
         QVERIFY(m_page->save(page));
-        QCOMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 1);
         QVERIFY(readBytes(path("other/a.wqf")).contains("<fn>again</fn>"));
         QCOMPARE(QDir(path("other")).entryList({"*.bak"}, QDir::Files).size(), 1);
     }
@@ -549,7 +549,7 @@ private slots:
             else
                 QVERIFY(QFile::copy(victim, path("incoming")));
             QCOMPARE(std::rename(qPrintable(path("incoming")), qPrintable(page)), 0);
-            prompter().answers << pbYes;
+            prompter().m_answers << PromptButton::Yes;
         }
         QVERIFY(m_page->save(page));
         QVERIFY(!QFileInfo(page).isSymLink());
@@ -575,7 +575,7 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
                                             page + "\": Input/output error"});
@@ -659,7 +659,7 @@ private slots:
                 QFile::remove(path(name));
             writeBytes(page, old);
             if (secondName && ::link(qPrintable(page), qPrintable(path("b.wqf"))) != 0)
-                return pellorin_test::ChildEnd{false, "no second name"};
+                return pellorinTest::ChildEnd{false, "no second name"};
             return runInChild([&] {
                 if (!m_page->open(page))
                     return QString("not opened");
@@ -727,9 +727,9 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         QSignalSpy named(m_page.get(), &OpenPage::fileNameChanged);
-        prompter().fileAnswers << path("b.wqf") << QString();
+        prompter().m_fileAnswers << path("b.wqf") << QString();
         QVERIFY(m_page->saveAs());
-        QCOMPARE(prompter().fileDialogs[0].fileName, page);
+        QCOMPARE(prompter().m_fileDialogs[0].fileName, page);
         QCOMPARE(m_page->fileName(), path("b.wqf"));
         QCOMPARE(named.count(), 1);
         QVERIFY(QFile::exists(path("b.wqf")));
@@ -742,18 +742,18 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         m_page->checkChangedOnDisk();
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
         writeBytes(page, smallPage("rewritten"));
         touch(page, 10);
         QSignalSpy opened(m_page.get(), &OpenPage::opened);
-        prompter().answers << pbYes;
+        prompter().m_answers << PromptButton::Yes;
         m_page->checkChangedOnDisk();
-        QCOMPARE(prompter().prompts.size(), 1);
-        QCOMPARE(prompter().prompts[0].caption, QString("Changed"));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts[0].caption, QString("Changed"));
         QCOMPARE(opened.count(), 1);
         QCOMPARE(m_page->document()->GetFunctionName(), QString("rewritten"));
         m_page->checkChangedOnDisk(); // asked once per change
-        QCOMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 1);
     }
 
     void busyPutsTheCheckOff()
@@ -761,15 +761,15 @@ private slots:
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(m_page->open(page));
         touch(page, 10);
-        prompter().answers << pbNo;
+        prompter().m_answers << PromptButton::No;
         {
             OpenPage::Busy busy(*m_page);
             m_page->checkChangedOnDisk();
-            QCOMPARE(prompter().prompts.size(), 0);
+            QCOMPARE(prompter().m_prompts.size(), 0);
         }
         // After the busy work, not inside it.
-        QCOMPARE(prompter().prompts.size(), 0);
-        QTRY_COMPARE(prompter().prompts.size(), 1);
+        QCOMPARE(prompter().m_prompts.size(), 0);
+        QTRY_COMPARE(prompter().m_prompts.size(), 1);
     }
 
     void contentReplaced()
@@ -806,7 +806,7 @@ private slots:
         auto broken = std::make_unique<TWQFFile>();
         QVERIFY(broken->LoadFromFile(writePage("b.wqf", "<wqf><preproc/></wqf>"), {}));
         TWQFFile *brokenDoc = broken.get();
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->replace(broken));
         QCOMPARE(promptTexts(), QStringList{"unable to find PostProcess section. Won't open!"});
         QCOMPARE(broken.get(), brokenDoc);

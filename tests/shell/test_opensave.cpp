@@ -42,12 +42,12 @@
 #include <QUrl>
 #include <functional>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::ScriptedPrompter;
-using pellorin_test::visible;
-using pellorin_test::writeBytes;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::ScriptedPrompter;
+using pellorinTest::visible;
+using pellorinTest::writeBytes;
 
 namespace {
 const QByteArray kNotAPage = "just some text\n";
@@ -154,7 +154,7 @@ int diagramNumber(TImageGraphEditor *editor, const QString &name)
 }
 } // namespace
 
-class TestOpenSave : public pellorin_test::WindowTest {
+class TestOpenSave : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -169,12 +169,12 @@ class TestOpenSave : public pellorin_test::WindowTest {
         return path(name);
     }
     // The controls of the text tabs, by the names the window gives them.
-    QLineEdit *functionName() const { return part<QLineEdit>(form, "txtFuncName"); }
-    QsciScintilla *htmlEditor() const { return part<QsciScintilla>(form, "htmlEdit"); }
-    QsciScintilla *scriptEditor() const { return part<QsciScintilla>(form, "JavaScriptMemo"); }
-    QPlainTextEdit *notesEditor() const { return part<QPlainTextEdit>(form, "EditorNotesMemo"); }
-    QCheckBox *denyUrlCall() const { return part<QCheckBox>(form, "chkNoHTTPPre"); }
-    QCheckBox *denyAjaxCall() const { return part<QCheckBox>(form, "chkNoHTTPPost"); }
+    QLineEdit *functionName() const { return part<QLineEdit>(m_form, "txtFuncName"); }
+    QsciScintilla *htmlEditor() const { return part<QsciScintilla>(m_form, "htmlEdit"); }
+    QsciScintilla *scriptEditor() const { return part<QsciScintilla>(m_form, "JavaScriptMemo"); }
+    QPlainTextEdit *notesEditor() const { return part<QPlainTextEdit>(m_form, "EditorNotesMemo"); }
+    QCheckBox *denyUrlCall() const { return part<QCheckBox>(m_form, "chkNoHTTPPre"); }
+    QCheckBox *denyAjaxCall() const { return part<QCheckBox>(m_form, "chkNoHTTPPost"); }
     QStringList backups() const { return QDir(m_dir->path()).entryList({"*.bak"}, QDir::Files, QDir::Name); }
 
 private slots:
@@ -190,29 +190,29 @@ private slots:
     void openBuildsEveryView()
     {
         const QString page = copyPage("page.wqf");
-        form->SetModified(true); // left over from edits without a page
-        form->OpenFile(page);
-        QVERIFY(form->GetCurrentDoc());
+        m_form->SetModified(true); // left over from edits without a page
+        m_form->OpenFile(page);
+        QVERIFY(m_form->GetCurrentDoc());
         QCOMPARE(promptTexts(), QStringList());
-        QCOMPARE(form->openPage()->fileName(), page);
-        QCOMPARE(form->windowTitle(), "Pellorin: " + page);
+        QCOMPARE(m_form->openPage()->fileName(), page);
+        QCOMPARE(m_form->windowTitle(), "Pellorin: " + page);
         QCOMPARE(platform::applicationTitle(), QString("page.wqf"));
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
 
         // Both diagrams, at least 1024 x 1024, bound to their sections; the note on its tab.
-        QVERIFY(form->PreEditor() && form->PostEditor());
-        auto *pre = static_cast<TWQFEditorSource *>(form->PreEditor()->Source());
-        auto *post = static_cast<TWQFEditorSource *>(form->PostEditor()->Source());
-        QCOMPARE(pre->Section(), form->GetCurrentDoc()->FindSection("preproc"));
-        QCOMPARE(post->Section(), form->GetCurrentDoc()->FindSection("postproc"));
-        QCOMPARE(form->PreEditor()->GetGraphSize().x, 1024);
-        QCOMPARE(form->PreEditor()->GetGraphSize().y, 1024);
+        QVERIFY(m_form->PreEditor() && m_form->PostEditor());
+        auto *pre = static_cast<TWQFEditorSource *>(m_form->PreEditor()->Source());
+        auto *post = static_cast<TWQFEditorSource *>(m_form->PostEditor()->Source());
+        QCOMPARE(pre->Section(), m_form->GetCurrentDoc()->FindSection("preproc"));
+        QCOMPARE(post->Section(), m_form->GetCurrentDoc()->FindSection("postproc"));
+        QCOMPARE(m_form->PreEditor()->GetGraphSize().x, 1024);
+        QCOMPARE(m_form->PreEditor()->GetGraphSize().y, 1024);
         QCOMPARE(pre->VertSplit, 820);
-        QCOMPARE(pre->DstArrow, damOutOfSight);
-        QCOMPARE(form->CommentRects().size(), size_t(1));
-        QCOMPARE(form->CommentRects()[0]->Title, QString("Loop"));
-        QCOMPARE(form->PreEditor()->ItemCount(), 2 + 2); // components, the note and its handle
-        QCOMPARE(form->PostEditor()->ItemCount(), 1);
+        QCOMPARE(pre->DstArrow, TDstArrowMode::OutOfSight);
+        QCOMPARE(m_form->CommentRects().size(), size_t(1));
+        QCOMPARE(m_form->CommentRects()[0]->Title, QString("Loop"));
+        QCOMPARE(m_form->PreEditor()->ItemCount(), 2 + 2); // components, the note and its handle
+        QCOMPARE(m_form->PostEditor()->ItemCount(), 1);
 
         // The texts, markers taken out of the notes, CR LF in the HTML editor.
         QCOMPARE(notesEditor()->toPlainText(), QString("Free text of the notes.\nSecond line.\n"));
@@ -223,34 +223,34 @@ private slots:
         QVERIFY(denyAjaxCall()->isChecked());
         QVERIFY(!denyUrlCall()->isChecked());
 
-        QCOMPARE(recentMenu(form), QStringList{page});
+        QCOMPARE(recentMenu(m_form), QStringList{page});
         int32_t stamp = 0;
         QVERIFY(platform::GetFileStamp(page, stamp));
-        QCOMPARE(form->openPage()->fileTime(), stamp);
+        QCOMPARE(m_form->openPage()->fileTime(), stamp);
     }
 
     void diagramSettingsAndSize()
     {
         OptionStore().SetString(opt::DstArrow, "always");
         OptionStore().SetString(opt::VertSplit, "600");
-        form->OpenFile(writePage("far.wqf", "<wqf><preproc><c><n>0</n><t>SET</t><x>1000</x><y>2000</y></c></preproc>"
-                                            "<postproc/></wqf>"));
-        auto *pre = static_cast<TWQFEditorSource *>(form->PreEditor()->Source());
-        QCOMPARE(pre->DstArrow, damAlways);
+        m_form->OpenFile(writePage("far.wqf", "<wqf><preproc><c><n>0</n><t>SET</t><x>1000</x><y>2000</y></c></preproc>"
+                                              "<postproc/></wqf>"));
+        auto *pre = static_cast<TWQFEditorSource *>(m_form->PreEditor()->Source());
+        QCOMPARE(pre->DstArrow, TDstArrowMode::Always);
         QCOMPARE(pre->VertSplit, 600);
-        QCOMPARE(form->PreEditor()->GetGraphSize().x, 1032);
-        QCOMPARE(form->PreEditor()->GetGraphSize().y, 2032);
+        QCOMPARE(m_form->PreEditor()->GetGraphSize().x, 1032);
+        QCOMPARE(m_form->PreEditor()->GetGraphSize().y, 2032);
     }
 
     void arrowMode_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("mode");
-        QTest::newRow("NEVER") << "NEVER" << int(damNever);
-        QTest::newRow("never") << "never" << int(damNever);
-        QTest::newRow("Always") << "Always" << int(damAlways);
-        QTest::newRow("empty") << "" << int(damOutOfSight);
-        QTest::newRow("other") << "OUTOFSIGHT" << int(damOutOfSight);
+        QTest::newRow("NEVER") << "NEVER" << int(TDstArrowMode::Never);
+        QTest::newRow("never") << "never" << int(TDstArrowMode::Never);
+        QTest::newRow("Always") << "Always" << int(TDstArrowMode::Always);
+        QTest::newRow("empty") << "" << int(TDstArrowMode::OutOfSight);
+        QTest::newRow("other") << "OUTOFSIGHT" << int(TDstArrowMode::OutOfSight);
     }
     void arrowMode()
     {
@@ -271,19 +271,19 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         const QString good = writePage("good.wqf", smallPage("good"));
-        form->OpenFile(good);
-        QVERIFY(form->GetCurrentDoc());
+        m_form->OpenFile(good);
+        QVERIFY(m_form->GetCurrentDoc());
         const QString bad = writePage("bad.wqf", bytes);
-        prompter().answers << pbOK;
-        form->OpenFile(bad);
+        prompter().m_answers << PromptButton::Ok;
+        m_form->OpenFile(bad);
         // The page open before is closed, and nothing takes its place.
-        QVERIFY(!form->GetCurrentDoc());
-        QVERIFY(!form->PreEditor() && !form->PostEditor());
-        QCOMPARE(prompter().prompts.size(), 1);
-        QVERIFY2(prompter().prompts[0].text.startsWith(message), qPrintable(prompter().prompts[0].text));
-        QCOMPARE(form->openPage()->fileName(), good);
-        QCOMPARE(form->windowTitle(), "Pellorin: " + good);
-        QCOMPARE(recentMenu(form), QStringList{good});
+        QVERIFY(!m_form->GetCurrentDoc());
+        QVERIFY(!m_form->PreEditor() && !m_form->PostEditor());
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        QVERIFY2(prompter().m_prompts[0].text.startsWith(message), qPrintable(prompter().m_prompts[0].text));
+        QCOMPARE(m_form->openPage()->fileName(), good);
+        QCOMPARE(m_form->windowTitle(), "Pellorin: " + good);
+        QCOMPARE(recentMenu(m_form), QStringList{good});
     }
 
     void openDialog_data()
@@ -307,13 +307,13 @@ private slots:
         QFETCH(QString, opened);
         for (const QString &file : files)
             writePage(file, smallPage(file.toUtf8()));
-        prompter().fileAnswers << (typed.isEmpty() ? QString() : path(typed));
+        prompter().m_fileAnswers << (typed.isEmpty() ? QString() : path(typed));
         if (!typed.isEmpty() && opened.isEmpty())
-            prompter().answers << pbOK;
-        form->OpenWithDialog();
-        QCOMPARE(prompter().fileDialogs.size(), 1);
-        QCOMPARE(prompter().fileDialogs[0].filter, QString());
-        QCOMPARE(form->GetCurrentDoc() ? form->openPage()->fileName() : QString(),
+            prompter().m_answers << PromptButton::Ok;
+        m_form->OpenWithDialog();
+        QCOMPARE(prompter().m_fileDialogs.size(), 1);
+        QCOMPARE(prompter().m_fileDialogs[0].filter, QString());
+        QCOMPARE(m_form->GetCurrentDoc() ? m_form->openPage()->fileName() : QString(),
                  opened.isEmpty() ? QString() : path(opened));
     }
 
@@ -324,9 +324,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Yes") << int(pbYes) << true << true;
-        QTest::newRow("No") << int(pbNo) << true << false;
-        QTest::newRow("Cancel") << int(pbCancel) << false << false;
+        QTest::newRow("Yes") << int(PromptButton::Yes) << true << true;
+        QTest::newRow("No") << int(PromptButton::No) << true << false;
+        QTest::newRow("Cancel") << int(PromptButton::Cancel) << false << false;
     }
     void closeQuestion()
     {
@@ -336,63 +336,63 @@ private slots:
         OptionStore().SetString(opt::Backup, "0");
         const QString page = copyPage("page.wqf");
         const QByteArray before = readBytes(page);
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         functionName()->setText("renamed");
-        QVERIFY(form->openPage()->isModified());
-        prompter().answers << PromptButton(answer);
-        QCOMPARE(form->CloseDocument(true), closed);
-        QCOMPARE(prompter().prompts.size(), 1);
-        const auto &asked = prompter().prompts[0];
+        QVERIFY(m_form->openPage()->isModified());
+        prompter().m_answers << PromptButton(answer);
+        QCOMPARE(m_form->CloseDocument(true), closed);
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        const auto &asked = prompter().m_prompts[0];
         QCOMPARE(asked.caption, QString("Exit"));
         QCOMPARE(asked.text, QString("Do you want to save changes before exit?"));
         QCOMPARE(asked.icon, PromptIcon::Question);
-        QCOMPARE(asked.buttons, pbYes | pbNo | pbCancel);
-        QCOMPARE(bool(form->GetCurrentDoc()), !closed);
-        QCOMPARE(form->openPage()->isModified(), !closed);
+        QCOMPARE(asked.buttons, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        QCOMPARE(bool(m_form->GetCurrentDoc()), !closed);
+        QCOMPARE(m_form->openPage()->isModified(), !closed);
         QCOMPARE(readBytes(page) != before, saved);
         if (closed) {
             // The views are empty, the name and caption stay.
-            QVERIFY(!form->PreEditor() && !form->PostEditor());
+            QVERIFY(!m_form->PreEditor() && !m_form->PostEditor());
             QCOMPARE(functionName()->text(), QString());
-            QCOMPARE(form->windowTitle(), "Pellorin: " + page);
+            QCOMPARE(m_form->windowTitle(), "Pellorin: " + page);
         }
     }
 
     void unmodifiedClosesWithoutAsking()
     {
-        form->OpenFile(copyPage("page.wqf"));
-        QVERIFY(form->CloseDocument(true));
-        QVERIFY(!form->GetCurrentDoc());
-        QCOMPARE(prompter().prompts.size(), 0);
+        m_form->OpenFile(copyPage("page.wqf"));
+        QVERIFY(m_form->CloseDocument(true));
+        QVERIFY(!m_form->GetCurrentDoc());
+        QCOMPARE(prompter().m_prompts.size(), 0);
     }
 
     void openingAnotherPageAsksFirst()
     {
         const QString first = copyPage("page.wqf");
         const QString second = writePage("second.wqf", smallPage("second"));
-        form->OpenFile(first);
+        m_form->OpenFile(first);
         QTest::keyClicks(functionName(), "x");
-        prompter().answers << pbCancel;
-        form->OpenFile(second);
-        QCOMPARE(form->openPage()->fileName(), first);
-        QVERIFY(form->openPage()->isModified());
+        prompter().m_answers << PromptButton::Cancel;
+        m_form->OpenFile(second);
+        QCOMPARE(m_form->openPage()->fileName(), first);
+        QVERIFY(m_form->openPage()->isModified());
         QCOMPARE(functionName()->text(), QString("pagex"));
-        prompter().answers << pbNo;
-        form->OpenFile(second);
-        QCOMPARE(form->openPage()->fileName(), second);
+        prompter().m_answers << PromptButton::No;
+        m_form->OpenFile(second);
+        QCOMPARE(m_form->openPage()->fileName(), second);
         QCOMPARE(functionName()->text(), QString("second"));
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 
     void closingTheWindowAsks()
     {
-        form->OpenFile(copyPage("page.wqf"));
+        m_form->OpenFile(copyPage("page.wqf"));
         denyUrlCall()->setChecked(true);
-        prompter().answers << pbCancel << pbNo;
-        QVERIFY(!form->close());
-        QVERIFY(form->GetCurrentDoc());
-        QVERIFY(form->close());
-        QCOMPARE(prompter().prompts.size(), 2);
+        prompter().m_answers << PromptButton::Cancel << PromptButton::No;
+        QVERIFY(!m_form->close());
+        QVERIFY(m_form->GetCurrentDoc());
+        QVERIFY(m_form->close());
+        QCOMPARE(prompter().m_prompts.size(), 2);
     }
 
     // ---- the modified flag ----
@@ -407,8 +407,8 @@ private slots:
     void editsMarkModified()
     {
         QFETCH(QString, what);
-        form->OpenFile(copyPage("page.wqf"));
-        QVERIFY(!form->openPage()->isModified());
+        m_form->OpenFile(copyPage("page.wqf"));
+        QVERIFY(!m_form->openPage()->isModified());
         if (what == "function name") {
             QTest::keyClicks(functionName(), "2");
         } else if (what == "flag pre") {
@@ -422,14 +422,14 @@ private slots:
         } else if (what == "script") {
             scriptEditor()->insertAt("// x\r\n", 0, 0);
         } else if (what == "move") {
-            TImageGraphEditor *editor = form->PreEditor();
+            TImageGraphEditor *editor = m_form->PreEditor();
             const int index = diagramNumber(editor, "1");
             const Rect r = editor->Items(index)->Rect;
             const Point p = editor->GraphToClient(r.Left + 5, r.Top + 5);
-            editor->MouseEvent(p.x, p.y, mekDown, Qt::LeftButton, {});
-            editor->MouseEvent(p.x + 70, p.y + 60, mekMove, Qt::LeftButton, {});
-            editor->MouseEvent(p.x + 70, p.y + 60, mekUp, Qt::LeftButton, {});
-            TWQFItem *item = form->GetCurrentDoc()->FindSection("preproc")->Items()[1].get();
+            editor->MouseEvent(p.x, p.y, MouseEventKind::Down, Qt::LeftButton, {});
+            editor->MouseEvent(p.x + 70, p.y + 60, MouseEventKind::Move, Qt::LeftButton, {});
+            editor->MouseEvent(p.x + 70, p.y + 60, MouseEventKind::Up, Qt::LeftButton, {});
+            TWQFItem *item = m_form->GetCurrentDoc()->FindSection("preproc")->Items()[1].get();
             QCOMPARE(item->GetX(), 96);
         } else if (what == "plug-in") {
             TWQFFile *doc = nullptr;
@@ -437,19 +437,19 @@ private slots:
             TWQFItem *item = doc->FindSection("preproc")->Items()[1].get();
             item->SetX(item->GetX() + 32);
         }
-        QVERIFY(form->openPage()->isModified());
+        QVERIFY(m_form->openPage()->isModified());
     }
 
     void fillingWritesNothing()
     {
         // Filling the controls runs no change handler: the notes stay as the file has them,
         // even where writing them back would differ.
-        form->OpenFile(writePage("notes.wqf",
-                                 "<wqf><function><fn>f</fn><editorNotes>a[[@@rect 1 2 3 4 preproc 0 T||||x@@]]"
-                                 "</editorNotes></function><preproc/><postproc/></wqf>"));
-        QCOMPARE(form->GetCurrentDoc()->GetEditorNotes(), QString("a[[@@rect 1 2 3 4 preproc 0 T||||x@@]]"));
-        QVERIFY(!form->openPage()->isModified());
-        form->CloseDocument(false);
+        m_form->OpenFile(writePage("notes.wqf",
+                                   "<wqf><function><fn>f</fn><editorNotes>a[[@@rect 1 2 3 4 preproc 0 T||||x@@]]"
+                                   "</editorNotes></function><preproc/><postproc/></wqf>"));
+        QCOMPARE(m_form->GetCurrentDoc()->GetEditorNotes(), QString("a[[@@rect 1 2 3 4 preproc 0 T||||x@@]]"));
+        QVERIFY(!m_form->openPage()->isModified());
+        m_form->CloseDocument(false);
         QCOMPARE(notesEditor()->toPlainText(), QString());
     }
 
@@ -458,8 +458,8 @@ private slots:
         const QString notes = QString("a") + QChar(0xA0) + "b\n\ttab " + QChar(0x2028) + "c\n";
         const QString page = writePage("nbsp.wqf", "<wqf><function><fn>f</fn><editorNotes>" + notes.toUtf8() +
                                                        "</editorNotes></function><preproc/><postproc/></wqf>");
-        form->OpenFile(page);
-        QVERIFY(form->SaveFile(page));
+        m_form->OpenFile(page);
+        QVERIFY(m_form->SaveFile(page));
         TWQFFile saved;
         QVERIFY(saved.LoadFromFile(page, {}));
         QCOMPARE(saved.GetEditorNotes(), notes);
@@ -467,7 +467,7 @@ private slots:
         QTest::keyClick(notesEditor(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(notesEditor(), "x");
         QTest::keyClick(notesEditor(), Qt::Key_Return);
-        QCOMPARE(form->GetCurrentDoc()->GetEditorNotes(), notes + "x\n");
+        QCOMPARE(m_form->GetCurrentDoc()->GetEditorNotes(), notes + "x\n");
     }
 
     // ---- saving ----
@@ -486,9 +486,9 @@ private slots:
         OptionStore().SetString(opt::XMLClearEol, options & 4 ? "1" : "0");
         OptionStore().SetString(opt::Backup, "0");
         const QString page = copyPage("page.wqf");
-        form->OpenFile(page);
-        QVERIFY(form->GetCurrentDoc());
-        QVERIFY(form->SaveFile(form->openPage()->fileName()));
+        m_form->OpenFile(page);
+        QVERIFY(m_form->GetCurrentDoc());
+        QVERIFY(m_form->SaveFile(m_form->openPage()->fileName()));
         const QByteArray golden = readBytes(dataPath(QString("shell/golden/page.o%1.wqf").arg(options)));
         QCOMPARE(visible(readBytes(page)), visible(golden));
         QCOMPARE(promptTexts(), QStringList());
@@ -499,25 +499,25 @@ private slots:
     {
         // Missing settings: whitespace off, declaration on, final line break on.
         OptionStore().SetString(opt::Backup, "0");
-        QCOMPARE(form->XmlOptionFlags(), PageOptions(poForceHeader));
+        QCOMPARE(m_form->XmlOptionFlags(), PageOptions(PageOption::ForceHeader));
         const QString page = copyPage("page.wqf");
-        form->OpenFile(page);
-        QVERIFY(form->SaveFile(page));
+        m_form->OpenFile(page);
+        QVERIFY(m_form->SaveFile(page));
         QCOMPARE(readBytes(page), readBytes(dataPath("shell/golden/page.o2.wqf")));
     }
 
     void editedElementsSaved()
     {
         const QString page = copyPage("page.wqf");
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         functionName()->setText("orders");
         denyUrlCall()->click();
         denyAjaxCall()->click();
         notesEditor()->setPlainText("New notes.");
         scriptEditor()->setText("if (a && b) x();");
-        QVERIFY(form->SaveFile(page));
-        QVERIFY(!form->openPage()->isModified());
-        QCOMPARE(prompter().prompts.size(), 0);
+        QVERIFY(m_form->SaveFile(page));
+        QVERIFY(!m_form->openPage()->isModified());
+        QCOMPARE(prompter().m_prompts.size(), 0);
 
         TWQFFile saved;
         QVERIFY(saved.LoadFromFile(page, {}));
@@ -530,35 +530,35 @@ private slots:
         // The HTML reaches the file with CR LF.
         QVERIFY(readBytes(page).contains("<div class=\"EditableContent\">\r\n  <p>Orders"));
         // The quick check ran.
-        QCOMPARE(form->messageLines().value(form->messageLines().size() - 1), QString("Check complete."));
+        QCOMPARE(m_form->messageLines().value(m_form->messageLines().size() - 1), QString("Check complete."));
     }
 
     void saveAs()
     {
         const QString page = copyPage("page.wqf");
         const QString other = path("other.wqf");
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         const QByteArray before = readBytes(page);
-        prompter().fileAnswers << other;
-        part<QAction>(form, "mnuSaveAs")->trigger();
-        QCOMPARE(form->openPage()->fileName(), other);
-        QCOMPARE(form->windowTitle(), "Pellorin: " + other);
+        prompter().m_fileAnswers << other;
+        part<QAction>(m_form, "mnuSaveAs")->trigger();
+        QCOMPARE(m_form->openPage()->fileName(), other);
+        QCOMPARE(m_form->windowTitle(), "Pellorin: " + other);
         QCOMPARE(readBytes(page), before);
         QVERIFY(QFile::exists(other));
         // A new file has nothing to back up.
         QVERIFY(backups().isEmpty());
 
         // Cancelled: nothing changes.
-        prompter().fileAnswers << QString();
-        part<QAction>(form, "mnuSaveAs")->trigger();
-        QCOMPARE(form->openPage()->fileName(), other);
+        prompter().m_fileAnswers << QString();
+        part<QAction>(m_form, "mnuSaveAs")->trigger();
+        QCOMPARE(m_form->openPage()->fileName(), other);
     }
 
     void saveWithoutPage()
     {
-        part<QAction>(form, "mnuSave")->trigger();
-        part<QAction>(form, "mnuSaveAs")->trigger();
-        QCOMPARE(prompter().prompts.size() + prompter().fileDialogs.size(), 0);
+        part<QAction>(m_form, "mnuSave")->trigger();
+        part<QAction>(m_form, "mnuSaveAs")->trigger();
+        QCOMPARE(prompter().m_prompts.size() + prompter().m_fileDialogs.size(), 0);
     }
 
     void backupNames_data()
@@ -617,14 +617,14 @@ private slots:
     {
         const QString page = copyPage("page.wqf");
         const QByteArray original = readBytes(page);
-        form->openPage()->setClock([] { return QDateTime(QDate(2021, 2, 19), QTime(14, 5, 9)); });
-        form->OpenFile(page);
-        QVERIFY(form->SaveFile(page));
+        m_form->openPage()->setClock([] { return QDateTime(QDate(2021, 2, 19), QTime(14, 5, 9)); });
+        m_form->OpenFile(page);
+        QVERIFY(m_form->SaveFile(page));
         const QByteArray first = readBytes(page);
         QTest::keyClicks(functionName(), "2");
         // Two saves within one second keep both backups.
-        QVERIFY(form->SaveFile(page));
-        const QString stamp = backupTimeStamp(form->openPage()->now(), QLocale::system());
+        QVERIFY(m_form->SaveFile(page));
+        const QString stamp = backupTimeStamp(m_form->openPage()->now(), QLocale::system());
         QStringList made = backups();
         made.sort();
         QCOMPARE(made, QStringList({"page." + stamp + "-2.bak", "page." + stamp + ".bak"}));
@@ -634,7 +634,7 @@ private slots:
         // Backup "0": no copy at all.
         OptionStore().SetString(opt::Backup, "0");
         QTest::keyClicks(functionName(), "3");
-        QVERIFY(form->SaveFile(page));
+        QVERIFY(m_form->SaveFile(page));
         QCOMPARE(backups().size(), 2);
     }
 
@@ -655,9 +655,9 @@ private slots:
         const QString page = copyPage("page.wqf");
         const QByteArray original = readBytes(page);
         QVERIFY(platform::setFileMode(page, unsigned(mode)));
-        form->openPage()->setClock([] { return QDateTime(QDate(2021, 2, 19), QTime(14, 5, 9)); });
-        form->OpenFile(page);
-        const QString first = form->MakeBackupName(page);
+        m_form->openPage()->setClock([] { return QDateTime(QDate(2021, 2, 19), QTime(14, 5, 9)); });
+        m_form->OpenFile(page);
+        const QString first = m_form->MakeBackupName(page);
         const QString target = path("elsewhere.txt");
         if (!link.isEmpty())
             QVERIFY(QFile::link(target, first));
@@ -665,12 +665,12 @@ private slots:
             writeBytes(target, "the user's own file");
 
         QTest::keyClicks(functionName(), "2");
-        QVERIFY(form->SaveFile(page));
+        QVERIFY(m_form->SaveFile(page));
         QCOMPARE(promptTexts(), QStringList());
         QCOMPARE(QFileInfo::exists(target), link == "file");
         if (link == "file")
             QCOMPARE(readBytes(target), QByteArray("the user's own file"));
-        const QString stamp = backupTimeStamp(form->openPage()->now(), QLocale::system());
+        const QString stamp = backupTimeStamp(m_form->openPage()->now(), QLocale::system());
         const QString backup = path("page." + stamp + (link.isEmpty() ? ".bak" : "-2.bak"));
         QCOMPARE(readBytes(backup), original);
         QCOMPARE(*platform::fileMode(backup) & 0777, unsigned(mode));
@@ -679,15 +679,15 @@ private slots:
     void readOnlyPolicy_data()
     {
         QTest::addColumn<QString>("policy"); // "-" for a missing setting
-        QTest::addColumn<int>("answer"); // of the ASK question; pbNone when none is asked
+        QTest::addColumn<int>("answer"); // of the ASK question; PromptButton::None when none is asked
         QTest::addColumn<bool>("written");
-        QTest::newRow("STOP") << "STOP" << int(pbNone) << false;
-        QTest::newRow("empty") << "" << int(pbNone) << false;
-        QTest::newRow("missing") << "-" << int(pbNone) << false;
-        QTest::newRow("stop in lower case is no policy") << "stop" << int(pbNone) << true;
-        QTest::newRow("ASK yes") << "ASK" << int(pbYes) << true;
-        QTest::newRow("ASK no") << "ASK" << int(pbNo) << false;
-        QTest::newRow("IGNORE") << "IGNORE" << int(pbNone) << true;
+        QTest::newRow("STOP") << "STOP" << int(PromptButton::None) << false;
+        QTest::newRow("empty") << "" << int(PromptButton::None) << false;
+        QTest::newRow("missing") << "-" << int(PromptButton::None) << false;
+        QTest::newRow("stop in lower case is no policy") << "stop" << int(PromptButton::None) << true;
+        QTest::newRow("ASK yes") << "ASK" << int(PromptButton::Yes) << true;
+        QTest::newRow("ASK no") << "ASK" << int(PromptButton::No) << false;
+        QTest::newRow("IGNORE") << "IGNORE" << int(PromptButton::None) << true;
     }
     void readOnlyPolicy()
     {
@@ -697,22 +697,22 @@ private slots:
         if (policy != "-")
             OptionStore().SetString(opt::ReadOnly, policy);
         const QString page = copyPage("page.wqf");
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         QTest::keyClicks(functionName(), "2");
         const QByteArray before = readBytes(page);
         QVERIFY(platform::setFileMode(page, 0444));
         const bool stops = policy == "STOP" || policy == "" || policy == "-";
         if (stops)
-            prompter().answers << pbOK;
-        if (answer != pbNone)
-            prompter().answers << PromptButton(answer);
+            prompter().m_answers << PromptButton::Ok;
+        if (PromptButton(answer) != PromptButton::None)
+            prompter().m_answers << PromptButton(answer);
         if (!written)
-            prompter().answers << pbOK;
+            prompter().m_answers << PromptButton::Ok;
 
-        QCOMPARE(form->SaveFile(page), written);
+        QCOMPARE(m_form->SaveFile(page), written);
         QCOMPARE(readBytes(page) != before, written);
         QCOMPARE(*platform::fileMode(page), 0444u);
-        QCOMPARE(form->openPage()->isModified(), !written);
+        QCOMPARE(m_form->openPage()->isModified(), !written);
 
         QStringList expected;
         if (stops)
@@ -723,8 +723,8 @@ private slots:
             expected << "Unable to save the file: " + page + " Reason: page.wqf is read-only";
         QCOMPARE(promptTexts(), expected);
         if (policy == "ASK") {
-            QCOMPARE(prompter().prompts[0].icon, PromptIcon::Warning);
-            QCOMPARE(prompter().prompts[0].buttons, pbYes | pbNo);
+            QCOMPARE(prompter().m_prompts[0].icon, PromptIcon::Warning);
+            QCOMPARE(prompter().m_prompts[0].buttons, PromptButton::Yes | PromptButton::No);
         }
     }
 
@@ -741,7 +741,7 @@ private slots:
         QFETCH(QString, reason);
         const QString page = copyPage("page.wqf");
         const QByteArray before = readBytes(page);
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         QString target = page;
         if (intoFile) {
             writeBytes(path("blocker"), "a file");
@@ -750,15 +750,15 @@ private slots:
         } else {
             functionName()->setText(QString("bad") + QChar(1));
         }
-        prompter().answers << pbOK;
-        QVERIFY(!form->SaveFile(target));
-        QCOMPARE(prompter().prompts.size(), 1);
-        const QString text = prompter().prompts[0].text;
+        prompter().m_answers << PromptButton::Ok;
+        QVERIFY(!m_form->SaveFile(target));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        const QString text = prompter().m_prompts[0].text;
         QVERIFY2(text.startsWith("Unable to save the file: " + target + " Reason: " + reason), qPrintable(text));
         // The page on disk is as it was, the window keeps its name and the edits.
         QCOMPARE(readBytes(page), before);
-        QCOMPARE(form->openPage()->fileName(), page);
-        QVERIFY(form->openPage()->isModified());
+        QCOMPARE(m_form->openPage()->fileName(), page);
+        QVERIFY(m_form->openPage()->isModified());
         if (!intoFile) {
             // The backup was made before the write and is an exact copy; nothing was put back.
             QCOMPARE(backups().size(), 1);
@@ -799,10 +799,10 @@ private slots:
     void recentListBeforeTheViews()
     {
         QStringList views;
-        MenuWatch watch(part<QMenu>(form, "mnuOpenRecent"),
-                        [&] { views << (form->PreEditor() ? "built" : "not built"); });
-        form->OpenFile(copyPage("page.wqf"));
-        QVERIFY(form->PreEditor());
+        MenuWatch watch(part<QMenu>(m_form, "mnuOpenRecent"),
+                        [&] { views << (m_form->PreEditor() ? "built" : "not built"); });
+        m_form->OpenFile(copyPage("page.wqf"));
+        QVERIFY(m_form->PreEditor());
         QVERIFY(!views.isEmpty());
         QCOMPARE(views.first(), QString("not built"));
     }
@@ -813,17 +813,17 @@ private slots:
         for (int i = 0; i < 21; ++i)
             pages << writePage(QString("p%1.wqf").arg(i), smallPage("p"));
         for (const QString &page : pages)
-            form->OpenFile(page);
+            m_form->OpenFile(page);
         const QString file = path("cfg/pellorin/recentfiles.txt");
         QStringList newestFirst(pages.rbegin(), pages.rend() - 1);
-        QCOMPARE(recentMenu(form), newestFirst);
+        QCOMPARE(recentMenu(m_form), newestFirst);
         QCOMPARE(QString::fromUtf8(readBytes(file)), newestFirst.join('\n') + '\n');
 
         // Opening one already listed, named in other letter case, moves it up and writes nothing.
         const QByteArray written = readBytes(file);
-        form->OpenFile(writePage("P5.WQF", smallPage("p")));
-        QCOMPARE(recentMenu(form).first(), pages[5]);
-        QCOMPARE(recentMenu(form).size(), 20);
+        m_form->OpenFile(writePage("P5.WQF", smallPage("p")));
+        QCOMPARE(recentMenu(m_form).first(), pages[5]);
+        QCOMPARE(recentMenu(m_form).size(), 20);
         QCOMPARE(readBytes(file), written);
         // At shut-down the new order is written.
         stop();
@@ -840,24 +840,24 @@ private slots:
         QDir().mkpath(path("cfg/pellorin"));
         writeBytes(path("cfg/pellorin/recentfiles.txt"), lines.join("\r\n").toUtf8());
         start();
-        QCOMPARE(recentMenu(form), lines.mid(5, 15));
+        QCOMPARE(recentMenu(m_form), lines.mid(5, 15));
     }
 
     void recentItemClick()
     {
         const QString page = writePage("a & b.wqf", smallPage("ab"));
-        form->OpenFile(page);
-        form->CloseDocument(false);
-        QAction *item = part<QMenu>(form, "mnuOpenRecent")->actions().first();
+        m_form->OpenFile(page);
+        m_form->CloseDocument(false);
+        QAction *item = part<QMenu>(m_form, "mnuOpenRecent")->actions().first();
         QCOMPARE(item->text(), QString(page).replace("&", "&&"));
         item->trigger();
-        QCOMPARE(form->openPage()->fileName(), page);
-        QVERIFY(form->GetCurrentDoc());
+        QCOMPARE(m_form->openPage()->fileName(), page);
+        QVERIFY(m_form->GetCurrentDoc());
         QFile::remove(page);
-        prompter().answers << pbOK;
+        prompter().m_answers << PromptButton::Ok;
         item->trigger();
         QCOMPARE(promptTexts(), QStringList{"\"" + page + "\" file doesn't exists or unavailable"});
-        QCOMPARE(part<QMenu>(form, "mnuOpenRecent")->actions().size(), 1);
+        QCOMPARE(part<QMenu>(m_form, "mnuOpenRecent")->actions().size(), 1);
     }
 
     // ---- dropped files and the command line ----
@@ -870,21 +870,21 @@ private slots:
         const QString a = writePage("a b.wqf", smallPage("a"));
         const QString b = writePage("b.wqf", smallPage("b"));
         const QString c = writePage("c.wqf", smallPage("c"));
-        form->FormDropFiles({text, a, b, path("missing.wqf"), c});
-        QCOMPARE(form->openPage()->fileName(), a);
+        m_form->FormDropFiles({text, a, b, path("missing.wqf"), c});
+        QCOMPARE(m_form->openPage()->fileName(), a);
         const QString program = QCoreApplication::applicationFilePath();
         QCOMPARE(started, (QList<QStringList>{{program, b}, {program, c}}));
-        QCOMPARE(prompter().prompts.size(), 0);
+        QCOMPARE(prompter().m_prompts.size(), 0);
 
         // Through the window's drop: the pages open once the drop is over.
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(c), QUrl::fromLocalFile(text), QUrl::fromLocalFile(b)});
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QVERIFY(form->acceptDrops());
-        static_cast<QObject *>(form)->event(&drop);
+        QVERIFY(m_form->acceptDrops());
+        static_cast<QObject *>(m_form)->event(&drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(form->openPage()->fileName(), a);
-        QTRY_COMPARE(form->openPage()->fileName(), c);
+        QCOMPARE(m_form->openPage()->fileName(), a);
+        QTRY_COMPARE(m_form->openPage()->fileName(), c);
         QCOMPARE(started.size(), 3);
         QCOMPARE(started.last(), (QStringList{program, b}));
     }
@@ -896,9 +896,9 @@ private slots:
         const QString a = writePage("a.wqf", smallPage("a"));
         const QString b = writePage("b.wqf", smallPage("b"));
         const QString c = writePage("c.wqf", smallPage("c"));
-        prompter().answers << pbOK << pbOK;
-        form->FormDropFiles({a, b, c});
-        QCOMPARE(form->openPage()->fileName(), a);
+        prompter().m_answers << PromptButton::Ok << PromptButton::Ok;
+        m_form->FormDropFiles({a, b, c});
+        QCOMPARE(m_form->openPage()->fileName(), a);
         QCOMPARE(promptTexts(), QStringList({"on drop files: no more processes", "on drop files: no more processes"}));
     }
 
@@ -922,10 +922,10 @@ private slots:
         for (QString &argument : arguments)
             argument = path(argument);
         start(arguments);
-        QCOMPARE(form->GetCurrentDoc() ? form->openPage()->fileName() : QString(),
+        QCOMPARE(m_form->GetCurrentDoc() ? m_form->openPage()->fileName() : QString(),
                  opened.isEmpty() ? QString() : path(opened));
         if (!opened.isEmpty())
-            QCOMPARE(form->windowTitle(), "Pellorin: " + path(opened));
+            QCOMPARE(m_form->windowTitle(), "Pellorin: " + path(opened));
     }
 
     void relativeCommandLine()
@@ -936,7 +936,7 @@ private slots:
         QDir::setCurrent(m_dir->path());
         start({"a.wqf"});
         QDir::setCurrent(cwd);
-        QCOMPARE(form->openPage()->fileName(), path("a.wqf"));
+        QCOMPARE(m_form->openPage()->fileName(), path("a.wqf"));
     }
 
     // ---- changes on disk ----
@@ -951,46 +951,46 @@ private slots:
     {
         QFETCH(bool, reload);
         const QString page = copyPage("page.wqf");
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         QTest::keyClicks(functionName(), "2");
         // The program's own save asks nothing.
-        QVERIFY(form->SaveFile(page));
-        form->CheckFileChanged();
-        QCOMPARE(prompter().prompts.size(), 0);
+        QVERIFY(m_form->SaveFile(page));
+        m_form->CheckFileChanged();
+        QCOMPARE(prompter().m_prompts.size(), 0);
 
         writeBytes(page, smallPage("rewritten"));
         touch(page, 10);
-        prompter().answers << (reload ? pbYes : pbNo);
-        form->AppActivate();
-        QCOMPARE(prompter().prompts.size(), 1);
-        const auto &asked = prompter().prompts[0];
+        prompter().m_answers << (reload ? PromptButton::Yes : PromptButton::No);
+        m_form->AppActivate();
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        const auto &asked = prompter().m_prompts[0];
         QCOMPARE(asked.caption, QString("Changed"));
         QCOMPARE(asked.text,
                  "\"" + page +
                      "\" has been changed by another program. \r\nWould you like to reload changed from disk?");
         QCOMPARE(asked.icon, PromptIcon::Information);
-        QCOMPARE(asked.buttons, pbYes | pbNo);
+        QCOMPARE(asked.buttons, PromptButton::Yes | PromptButton::No);
         QCOMPARE(functionName()->text(), QString(reload ? "rewritten" : "page2"));
         // Asked once per change.
-        form->AppActivate();
-        QCOMPARE(prompter().prompts.size(), 1);
+        m_form->AppActivate();
+        QCOMPARE(prompter().m_prompts.size(), 1);
     }
 
     void changedAfterClose()
     {
         const QString page = writePage("a.wqf", smallPage("a"));
-        form->OpenFile(page);
-        form->CloseDocument(false);
+        m_form->OpenFile(page);
+        m_form->CloseDocument(false);
         touch(page, 10);
-        prompter().answers << pbYes;
-        form->CheckFileChanged();
-        QVERIFY(form->GetCurrentDoc());
-        QCOMPARE(form->openPage()->fileName(), page);
+        prompter().m_answers << PromptButton::Yes;
+        m_form->CheckFileChanged();
+        QVERIFY(m_form->GetCurrentDoc());
+        QCOMPARE(m_form->openPage()->fileName(), page);
 
         // A file that is gone asks nothing.
         QFile::remove(page);
-        form->CheckFileChanged();
-        QCOMPARE(prompter().prompts.size(), 1);
+        m_form->CheckFileChanged();
+        QCOMPARE(prompter().m_prompts.size(), 1);
     }
 
     void changedWhileADialogShows()
@@ -999,39 +999,39 @@ private slots:
         // check runs once the dialog is over.
         class ActivatingPrompter : public ScriptedPrompter {
         public:
-            TMainFrm *form = nullptr;
+            TMainFrm *m_form = nullptr;
             QString openFileName(QWidget *parent, const FileDialogOptions &options) override
             {
-                form->AppActivate();
+                m_form->AppActivate();
                 return ScriptedPrompter::openFileName(parent, options);
             }
         };
         auto own = std::make_unique<ActivatingPrompter>();
         ActivatingPrompter *activating = own.get();
-        activating->form = form;
+        activating->m_form = m_form;
         auto previous = setPrompter(std::move(own));
 
         const QString page = writePage("a.wqf", smallPage("a"));
         const QString other = writePage("b.wqf", smallPage("b"));
-        form->OpenFile(page);
+        m_form->OpenFile(page);
         touch(page, 10);
-        activating->fileAnswers << other;
-        form->OpenWithDialog();
-        QCOMPARE(form->openPage()->fileName(), other);
-        QCOMPARE(activating->prompts.size(), 0);
+        activating->m_fileAnswers << other;
+        m_form->OpenWithDialog();
+        QCOMPARE(m_form->openPage()->fileName(), other);
+        QCOMPARE(activating->m_prompts.size(), 0);
         // b has not changed since it was opened.
         QTest::qWait(10);
-        QCOMPARE(activating->prompts.size(), 0);
+        QCOMPARE(activating->m_prompts.size(), 0);
 
         touch(other, 10);
-        activating->fileAnswers << QString();
-        activating->answers << pbNo;
-        form->OpenWithDialog();
-        QCOMPARE(activating->prompts.size(), 0);
-        QTRY_COMPARE(activating->prompts.size(), 1);
-        QCOMPARE(activating->prompts[0].caption, QString("Changed"));
-        QVERIFY(form->GetCurrentDoc());
-        QCOMPARE(activating->unanswered, 0);
+        activating->m_fileAnswers << QString();
+        activating->m_answers << PromptButton::No;
+        m_form->OpenWithDialog();
+        QCOMPARE(activating->m_prompts.size(), 0);
+        QTRY_COMPARE(activating->m_prompts.size(), 1);
+        QCOMPARE(activating->m_prompts[0].caption, QString("Changed"));
+        QVERIFY(m_form->GetCurrentDoc());
+        QCOMPARE(activating->m_unanswered, 0);
         setPrompter(std::move(previous));
     }
 
@@ -1039,50 +1039,50 @@ private slots:
 
     void reloaded()
     {
-        form->OpenFile(copyPage("page.wqf"));
-        TWQFFile *doc = form->GetCurrentDoc();
+        m_form->OpenFile(copyPage("page.wqf"));
+        TWQFFile *doc = m_form->GetCurrentDoc();
         QVERIFY(doc->LoadFromFile(
             writePage("new.wqf", "<wqf><function><fn>new</fn><editorNotes>n\n[[@@rect 1 2 3 4 postproc 0 T||||x@@]]\n"
                                  "</editorNotes><DenyURLExecution>1</DenyURLExecution></function>"
                                  "<preproc/><postproc/></wqf>"),
             {}));
         CallDocReloaded();
-        QCOMPARE(form->GetCurrentDoc(), doc);
-        QVERIFY(form->openPage()->isModified());
+        QCOMPARE(m_form->GetCurrentDoc(), doc);
+        QVERIFY(m_form->openPage()->isModified());
         QCOMPARE(functionName()->text(), QString("new"));
         QVERIFY(denyUrlCall()->isChecked());
         QCOMPARE(notesEditor()->toPlainText(), QString("n\n"));
-        QCOMPARE(form->CommentRects().size(), size_t(1));
-        QCOMPARE(form->PostEditor()->ItemCount(), 2);
+        QCOMPARE(m_form->CommentRects().size(), size_t(1));
+        QCOMPARE(m_form->PostEditor()->ItemCount(), 2);
     }
 
     void reloadedWithoutSection()
     {
-        form->OpenFile(copyPage("page.wqf"));
-        QVERIFY(form->GetCurrentDoc()->LoadFromFile(writePage("new.wqf", kNoPreproc), {}));
-        prompter().answers << pbOK;
+        m_form->OpenFile(copyPage("page.wqf"));
+        QVERIFY(m_form->GetCurrentDoc()->LoadFromFile(writePage("new.wqf", kNoPreproc), {}));
+        prompter().m_answers << PromptButton::Ok;
         CallDocReloaded();
         QCOMPARE(promptTexts(), QStringList{"unable to find PreProcess section. Won't open!"});
         // Nothing of the previous page can be saved into the new content.
-        QVERIFY(!form->GetCurrentDoc());
-        QVERIFY(!form->PreEditor());
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->GetCurrentDoc());
+        QVERIFY(!m_form->PreEditor());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 
     void hostInterfaceOpensAndRefreshes()
     {
         const QString page = copyPage("page.wqf");
         GetAppIntf()->OpenFile(page);
-        QTRY_COMPARE(form->openPage()->fileName(), page);
-        TImageGraphEditor *editor = form->PreEditor();
+        QTRY_COMPARE(m_form->openPage()->fileName(), page);
+        TImageGraphEditor *editor = m_form->PreEditor();
         DataList both{editor->Items(diagramNumber(editor, "0"))->Data, editor->Items(diagramNumber(editor, "1"))->Data};
         editor->SetSelected(&both, true);
         GetAppIntf()->RefreshSection("PREPROC");
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
         GetAppIntf()->RefreshSection("preproc");
         QCOMPARE(editor->SelectedCount(), 2);
         // The plug-in that changed the page says so itself.
-        QVERIFY(!form->openPage()->isModified());
+        QVERIFY(!m_form->openPage()->isModified());
     }
 };
 

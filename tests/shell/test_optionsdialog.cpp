@@ -117,8 +117,8 @@ QStringList ranLines(TWQFFile *page)
 class TestOptionsDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
-    std::unique_ptr<pellorin_test::PrompterGuard> m_prompter;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::PrompterGuard> m_prompter;
 
     QString stored(const QString &key) const
     {
@@ -128,12 +128,12 @@ class TestOptionsDialog : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
-        m_prompter = std::make_unique<pellorin_test::PrompterGuard>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
+        m_prompter = std::make_unique<pellorinTest::PrompterGuard>();
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_prompter.reset();
     }
 
@@ -360,7 +360,7 @@ private slots:
             QCOMPARE(stored(classes[i] + ".priority"), QString::number(i));
         }
         // The empty values are written as the name and "=".
-        QVERIFY(pellorin_test::readBytes(m_dir->iniPath()).contains("\nDstArrow=\n"));
+        QVERIFY(pellorinTest::readBytes(m_dir->iniPath()).contains("\nDstArrow=\n"));
     }
 
     void storedValuesShown_data()
@@ -575,7 +575,7 @@ private slots:
 
     void checkOrderReachesTheRuns()
     {
-        const auto page = pellorin_test::pageWith("<c><n>0</n><t>SET</t></c>");
+        const auto page = pellorinTest::pageWith("<c><n>0</n><t>SET</t></c>");
         {
             Program program(m_dir->options());
             RegisterPlugin(std::make_unique<RecordingCheck>("TRecordFirst", "first"));

@@ -37,16 +37,16 @@
 #include <QTest>
 #include <QToolButton>
 
-using pellorin_test::buttonNamed;
-using pellorin_test::buttonsOf;
-using pellorin_test::dataPath;
-using pellorin_test::insertedAfter;
-using pellorin_test::insertedBefore;
-using pellorin_test::part;
-using pellorin_test::PrompterGuard;
-using pellorin_test::readBytes;
-using pellorin_test::visible;
-using pellorin_test::writeBytes;
+using pellorinTest::buttonNamed;
+using pellorinTest::buttonsOf;
+using pellorinTest::dataPath;
+using pellorinTest::insertedAfter;
+using pellorinTest::insertedBefore;
+using pellorinTest::part;
+using pellorinTest::PrompterGuard;
+using pellorinTest::readBytes;
+using pellorinTest::visible;
+using pellorinTest::writeBytes;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
@@ -55,7 +55,7 @@ const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
 void shipInto(const QString &appDir, const QStringList &folders = {"components", "images", "macros", "pascal"})
 {
     for (const QString &folder : folders)
-        pellorin_test::copyFolder(kResources + "/" + folder, appDir + folder);
+        pellorinTest::copyFolder(kResources + "/" + folder, appDir + folder);
 }
 
 QStringList captionsOf(const QWidget *panel)
@@ -94,7 +94,7 @@ const QString kLoopLimitCode = "// Macro:looplimit\n"
 
 // The palettes of the two diagram tabs in the started window: their buttons, what each click
 // adds to the page at the place in view, and what a save then writes.
-class TestPalette : public pellorin_test::WindowTest {
+class TestPalette : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString appDir() const { return m_dir->filePath("app/"); }
@@ -107,9 +107,9 @@ class TestPalette : public pellorin_test::WindowTest {
     {
         shipInto(appDir());
         start({copyTestPage()});
-        if (!form->GetCurrentDoc())
+        if (!m_form->GetCurrentDoc())
             qFatal("the test page does not open");
-        return form;
+        return m_form;
     }
     static TWQFSection *section(TMainFrm *form, const char *name) { return form->GetCurrentDoc()->FindSection(name); }
     static void scroll(TMainFrm *form, const char *horz, const char *vert, int h, int v)
@@ -513,7 +513,7 @@ private slots:
             QFile::copy(kResources + "/components/" + kind, appDir() + "components/" + kind);
         TMainFrm *form = start({copyTestPage()});
         if (!message.isEmpty())
-            (*m_prompter)->answers << pbOK;
+            (*m_prompter)->m_answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Loop limit")->click();
         const WQFItemList &items = section(form, "preproc")->Items();
         if (message.isEmpty()) {
@@ -521,12 +521,12 @@ private slots:
             QCOMPARE(items.back()->GetType(), QString("DELPHI"));
             QCOMPARE(GetCode(items.back().get()), kLoopLimitCode);
             QVERIFY(form->openPage()->isModified());
-            QCOMPARE((*m_prompter)->prompts.size(), 0);
+            QCOMPARE((*m_prompter)->m_prompts.size(), 0);
         } else {
             QCOMPARE(items.size(), size_t(2));
             QVERIFY(!form->openPage()->isModified());
-            QCOMPARE((*m_prompter)->prompts.size(), 1);
-            QCOMPARE((*m_prompter)->prompts[0].text, message);
+            QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+            QCOMPARE((*m_prompter)->m_prompts[0].text, message);
         }
     }
 
@@ -552,10 +552,10 @@ private slots:
         writeBytes(appDir() + "components/BROKEN.ini", "[MAIN]\r\nName=BROKEN\r\nUserName=Broken\r\n" + field);
         TMainFrm *form = start({copyTestPage()});
         const QByteArray before = savedUnchanged(form);
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         buttonNamed(part<QWidget>(form, "Panel2"), "Broken")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text, message);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text, message);
         QCOMPARE(section(form, "preproc")->Items().size(), size_t(2));
         QVERIFY(!form->openPage()->isModified());
         QCOMPARE(visible(save(form)), visible(before));
@@ -682,7 +682,7 @@ private slots:
             doneGlobalOptions();
             doneAppIni();
         });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         OpenPage &page = window.page();
         const std::span<DiagramTab *const> tabs = window.views().diagramTabs();
         const CommentRectList &notes = window.views().commentRects();

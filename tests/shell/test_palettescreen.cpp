@@ -20,10 +20,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-using namespace pellorin_test;
-using pellorin_test::readBytes;
-using pellorin_test::visible;
-using pellorin_test::writeBytes;
+using namespace pellorinTest;
+using pellorinTest::readBytes;
+using pellorinTest::visible;
+using pellorinTest::writeBytes;
 
 namespace {
 // The share of the area's pixels that are of the colour.
@@ -45,9 +45,9 @@ class TestPaletteScreen : public QObject {
 private slots:
     void clickSaveCompare()
     {
-        pellorin_test::PrompterGuard prompter;
-        pellorin_test::ProgramDirs dir;
-        const QString page = dir.copyOf(pellorin_test::kSamplePage, "customer_orders.wqf");
+        pellorinTest::PrompterGuard prompter;
+        pellorinTest::ProgramDirs dir;
+        const QString page = dir.copyOf(pellorinTest::kSamplePage, "customer_orders.wqf");
         Program program(dir.shippedOptions({page}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc());
@@ -89,7 +89,7 @@ private slots:
 
         // The shown page goes to the file with the component and the note's marker.
         QVERIFY(form->SaveFile(page));
-        QByteArray expected = insertedBefore(readBytes(pellorin_test::kSamplePage), "  </preproc>",
+        QByteArray expected = insertedBefore(readBytes(pellorinTest::kSamplePage), "  </preproc>",
                                              "    <c>\r\n      <n>6</n>\r\n      <t>SET</t>\r\n      <c/>\r\n"
                                              "      <j/>\r\n      <j/>\r\n      <x>160</x>\r\n      <y>312</y>\r\n"
                                              "      <values>\r\n        <n/>\r\n        <v/>\r\n      </values>\r\n"
@@ -98,7 +98,7 @@ private slots:
             insertedBefore(expected, "]]></editorNotes>", "[[@@rect 155 205 100 40 preproc 0 Note||||Note text@@]]\n");
         QCOMPARE(visible(readBytes(page)), visible(expected));
         QVERIFY(!form->openPage()->isModified());
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
     }
 };
 

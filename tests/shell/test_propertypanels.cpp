@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 const QString kTypes = "STRING,INTEGER,FLOAT,DATETIME,BOOLEAN,CURRENCY";
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(valuesBytes(window.component(name)) != before);
         QVERIFY2(overlapping(window.shownRows()).isEmpty(), qPrintable(overlapping(window.shownRows())));
 
-        window.form->SetModified(false);
+        window.m_form->SetModified(false);
         int deletes = 0;
         while (window.button("Delete", deletes))
             ++deletes;
@@ -308,10 +308,10 @@ private slots:
         window.click("6", Qt::ShiftModifier);
         QCOMPARE(window.component("0")->GetJump(0), QString("6"));
         QCOMPARE(window.control<QLineEdit>(0), comment);
-        window.prompter().answers << pbNo;
+        window.prompter().m_answers << PromptButton::No;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-        QCOMPARE(window.prompter().prompts.size(), qsizetype(1));
-        QCOMPARE(window.prompter().prompts[0].text, QString("Delete selected 1 item(s)?"));
+        QCOMPARE(window.prompter().m_prompts.size(), qsizetype(1));
+        QCOMPARE(window.prompter().m_prompts[0].text, QString("Delete selected 1 item(s)?"));
         QCOMPARE(comment->text(), QString("Read the orders"));
         QCOMPARE(window.component("0")->GetComment(), QString("Read the orders"));
     }
@@ -368,8 +368,8 @@ private slots:
         window.click("0");
         QWidget *place = standIn ? longPanelAtItsEnd(window) : firstCodeEditor(window.rows());
         QVERIFY(place);
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         place->setFocus();
         auto *editor = qobject_cast<TWheelSynEdit *>(QApplication::focusWidget());
         QVERIFY(editor);
@@ -383,8 +383,8 @@ private slots:
         QCOMPARE(editor->text(), sql);
         SQLConnWindow()->close();
 
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         editor->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), editor);
         QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier);
@@ -401,9 +401,9 @@ private slots:
         window.click("0");
         QList<QsciScintilla *> editors{firstCodeEditor(window.rows())};
         for (const char *name : {"htmlEdit", "JavaScriptMemo", "ReqListMemo"})
-            editors << part<QsciScintilla>(window.form, name);
+            editors << part<QsciScintilla>(window.m_form, name);
         QStringList keys;
-        for (const QAction *action : window.form->findChildren<QAction *>()) {
+        for (const QAction *action : window.m_form->findChildren<QAction *>()) {
             const QString name = action->objectName();
             if (action->shortcut().isEmpty() || name == "mnuMainCopy" || name == "mnuMainPaste")
                 continue;
@@ -454,8 +454,8 @@ private slots:
         QCOMPARE(window.editor()->TagsEditor()->EditSpot()->GetInt(window.path() + ":preproc_1"), 0);
         QCOMPARE(window.editor()->TagsEditor()->EditSpot()->GetInt(window.path() + ":preproc_0"), 30);
         // Kept per page: the same page opened again starts at the top.
-        window.form->SetModified(false);
-        window.form->OpenFile(window.path());
+        window.m_form->SetModified(false);
+        window.m_form->OpenFile(window.path());
         window.click("0");
         QCOMPARE(bar->value(), 0);
     }
@@ -475,8 +475,8 @@ private slots:
         QFETCH(QString, over);
         PanelsWindow window(QSize(1000, 500), withRequest(), {{"REQUEST.ini", kRequestKind}});
         const QByteArray saved = readBytes(window.path());
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         window.click("8");
         QCOMPARE(window.rowTexts().first(), "label:8: REQUEST (Parameters: 6)");
         QTRY_COMPARE(QApplication::focusWidget(), window.diagram());
@@ -574,7 +574,7 @@ private slots:
         const QImage before = window.editor()->paintToImage();
         PaintCounter paints(window.diagram());
         QCoreApplication::processEvents();
-        paints.count = 0;
+        paints.m_count = 0;
         QVERIFY(!window.modified());
         if (control == "edit") {
             auto *edit = window.control<QLineEdit>();
@@ -597,7 +597,7 @@ private slots:
         }
         QVERIFY(window.modified());
         QCoreApplication::processEvents();
-        QVERIFY(paints.count > 0);
+        QVERIFY(paints.m_count > 0);
         if (control == "edit")
             QVERIFY(window.editor()->paintToImage() != before); // the caption shows the comment
         QFETCH(QByteArray, from);
@@ -608,9 +608,9 @@ private slots:
     void notesShownOnTheirDiagrams()
     {
         PanelsWindow window;
-        QCOMPARE(window.form->CommentRects().size(), size_t(2));
+        QCOMPARE(window.m_form->CommentRects().size(), size_t(2));
         // The WQF Info tab shows the notes text without markers.
-        QCOMPARE(part<QPlainTextEdit>(window.form, "EditorNotesMemo")->toPlainText(), "Free text of the notes.\n");
+        QCOMPARE(part<QPlainTextEdit>(window.m_form, "EditorNotesMemo")->toPlainText(), "Free text of the notes.\n");
         for (int tab : {0, 1}) {
             TCommentRect *note = window.note(tab == 0 ? "First note" : "Second note");
             QVERIFY(note);
@@ -661,7 +661,7 @@ private slots:
         QCOMPARE(window.rowTexts(),
                  QStringList({"edit:First note", "check:Show notes in the editor=1", "code:Line one\nline two"}));
         QVERIFY2(overlapping(window.shownRows()).isEmpty(), qPrintable(overlapping(window.shownRows())));
-        window.form->SetModified(false);
+        window.m_form->SetModified(false);
         PaintCounter paints(window.diagram());
         auto *title = window.control<QLineEdit>();
         title->end(false);
@@ -670,7 +670,7 @@ private slots:
         QCOMPARE(markers().first(), "[[@@rect 478 30 180 80 preproc 1 First note!||||Line one<br>line two@@]]");
         QVERIFY(window.modified());
         QCoreApplication::processEvents();
-        QVERIFY(paints.count > 0);
+        QVERIFY(paints.m_count > 0);
         QTest::mouseClick(window.control<QCheckBox>(), Qt::LeftButton);
         QVERIFY(!note->ShowText);
         QCOMPARE(markers().first(), "[[@@rect 478 30 180 80 preproc 0 First note!||||Line one<br>line two@@]]");
@@ -689,8 +689,8 @@ private slots:
         QCOMPARE(saved,
                  replaced(PanelsWindow::fixtureBytes(), kFirstNote,
                           "[[@@rect 478 30 180 80 preproc 0 First note!||||Line one<br>line two<br>three@@]]\n"));
-        window.form->OpenFile(window.path());
-        QCOMPARE(window.form->CommentRects().size(), size_t(2));
+        window.m_form->OpenFile(window.path());
+        QCOMPARE(window.m_form->CommentRects().size(), size_t(2));
         TCommentRect *again = window.note("First note!");
         QVERIFY(again);
         QCOMPARE(again->Rect, Rect(478, 30, 658, 110));
@@ -703,7 +703,7 @@ private slots:
     void notesTextKeepsTheMarkers()
     {
         PanelsWindow window;
-        auto *memo = part<QPlainTextEdit>(window.form, "EditorNotesMemo");
+        auto *memo = part<QPlainTextEdit>(window.m_form, "EditorNotesMemo");
         memo->moveCursor(QTextCursor::End);
         QTest::keyClicks(memo, "More.");
         QVERIFY(window.modified());
@@ -731,10 +731,10 @@ private slots:
         QFETCH(int, tab);
         PanelsWindow window;
         window.showTab(1 - tab);
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         window.doubleClickMessage(line);
-        QCOMPARE(part<QTabWidget>(window.form, "PageControl1")->currentWidget()->objectName(),
+        QCOMPARE(part<QTabWidget>(window.m_form, "PageControl1")->currentWidget()->objectName(),
                  PanelsWindow::sheetName(tab));
         auto *editor = window.control<TWheelSynEdit>(0, tab);
         QVERIFY(editor);
@@ -755,8 +755,8 @@ private slots:
         PanelsWindow window(QSize(1000, 500));
         QVERIFY(longPanelAtItsEnd(window));
         window.click("1");
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         window.doubleClickMessage("preproc 0: [Error] (2,3) Syntax error");
         QCOMPARE(window.rowTexts().first(), "label:0: SELECTQUERY (Parameters: 13)");
         auto *sql = window.control<TWheelSynEdit>();
@@ -777,12 +777,12 @@ private slots:
         PanelsWindow window;
         window.click("1");
         window.panel().OnChange = [](TTagsEditor *) { throw Exception("The page refused the value"); };
-        window.prompter().answers << pbOK;
+        window.prompter().m_answers << PromptButton::Ok;
         auto *comment = nthControl<QLineEdit>(window.panel());
         comment->end(false);
         QTest::keyClicks(comment, "!");
-        QCOMPARE(window.prompter().prompts.size(), 1);
-        QCOMPARE(window.prompter().prompts[0].text, unhandledExceptionText("The page refused the value"));
+        QCOMPARE(window.prompter().m_prompts.size(), 1);
+        QCOMPARE(window.prompter().m_prompts[0].text, unhandledExceptionText("The page refused the value"));
         QCOMPARE(comment->text(), "Any open?!");
     }
 };

@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 // The property panel as it shows: on a real display what the screen shows there.
@@ -51,8 +51,8 @@ private slots:
     void typeAValueAndSave()
     {
         PanelsWindow window;
-        window.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.form));
+        window.m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.m_form));
         QTest::qWait(100);
 
         window.click("6");
@@ -100,8 +100,8 @@ private slots:
         QVERIFY(!panel.isNull());
         QVERIFY(inkShare(panel) > 0.02);
         QVERIFY(panel.save(screenshotPath(QString("panel-") + QTest::currentDataTag())));
-        const QImage whole =
-            onRealDisplay() ? QGuiApplication::primaryScreen()->grabWindow(0).toImage() : window.form->grab().toImage();
+        const QImage whole = onRealDisplay() ? QGuiApplication::primaryScreen()->grabWindow(0).toImage()
+                                             : window.m_form->grab().toImage();
         QVERIFY(whole.save(screenshotPath(QString("panel-window-") + QTest::currentDataTag())));
     }
 };

@@ -34,17 +34,17 @@ private slots:
     {
         QTest::addColumn<int>("clicked");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes") << int(QMessageBox::Yes) << int(pbYes);
-        QTest::newRow("No") << int(QMessageBox::No) << int(pbNo);
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << int(pbCancel);
-        QTest::newRow("Escape") << -1 << int(pbCancel);
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << int(PromptButton::Yes);
+        QTest::newRow("No") << int(QMessageBox::No) << int(PromptButton::No);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << int(PromptButton::Cancel);
+        QTest::newRow("Escape") << -1 << int(PromptButton::Cancel);
     }
     void answers()
     {
         QFETCH(int, clicked);
         QtPrompter prompter;
-        Prompt prompt{"Exit", "Do you want to save changes before exit?", PromptIcon::Question, pbYes | pbNo | pbCancel,
-                      pbYes};
+        Prompt prompt{"Exit", "Do you want to save changes before exit?", PromptIcon::Question,
+                      PromptButton::Yes | PromptButton::No | PromptButton::Cancel, PromptButton::Yes};
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool yesIsDefault = false;
@@ -78,7 +78,7 @@ private slots:
         platform::setApplicationTitle("page.wqf");
         Prompt prompt;
         prompt.text = "unable to find PreProcess section. Won't open!";
-        QCOMPARE(prompter.ask(nullptr, prompt), pbOK);
+        QCOMPARE(prompter.ask(nullptr, prompt), PromptButton::Ok);
         QCOMPARE(caption, QString("page.wqf")); // the application's title
         QCOMPARE(buttons.size(), 1);
     }

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 // The list on its own and the menu that shows it; the window's use of them is in TestOpenSave.
 class TestRecentFiles : public QObject {

@@ -11,14 +11,14 @@
 #include <QSet>
 #include <QTest>
 
-using pellorin_test::readBytes;
+using pellorinTest::readBytes;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
 
 QStringList componentFiles()
 {
-    return platform::listFolderEntries(kResources + "/components", "*.ini", platform::faAnyFile);
+    return platform::listFolderEntries(kResources + "/components", "*.ini", platform::FileAttr::AnyFile);
 }
 
 QString childText(const XmlNode *node, const QString &name)
@@ -65,7 +65,8 @@ private slots:
     void macrosAndPascal()
     {
         for (const char *folder : {"macros", "pascal"}) {
-            const QStringList files = platform::listFolderEntries(kResources + "/" + folder, "*", platform::faAnyFile);
+            const QStringList files =
+                platform::listFolderEntries(kResources + "/" + folder, "*", platform::FileAttr::AnyFile);
             QVERIFY(!files.isEmpty());
             for (const QString &file : files)
                 QCOMPARE(readBytes(platform::programFolder() + folder + "/" + file),
@@ -78,7 +79,7 @@ private slots:
         const QString path = kResources + "/samples/customer_orders.wqf";
         QVERIFY(IsWQFFile(path));
         TWQFFile page;
-        QVERIFY2(page.LoadFromFile(path, poForceHeader), qPrintable(page.LastError()));
+        QVERIFY2(page.LoadFromFile(path, PageOption::ForceHeader), qPrintable(page.LastError()));
         QCOMPARE(page.GetFunctionName(), QString("customer_orders"));
         QCOMPARE(page.GetEditorNotes().count("[[@@rect "), 2);
         const QString script = QString::fromUtf8(GetScript(page.GetHtml().toUtf8()));

@@ -49,29 +49,29 @@ private:
 };
 
 // A page file in the folder with those components in "preproc"; its path.
-QString writtenPage(const pellorin_test::ProgramDirs &dirs, const QByteArray &components)
+QString writtenPage(const pellorinTest::ProgramDirs &dirs, const QByteArray &components)
 {
     const QString path = dirs.filePath("page.wqf");
-    pellorin_test::writeBytes(path, "<wqf><function><fn>f</fn></function><preproc>" + components +
-                                        "</preproc><postproc/></wqf>");
+    pellorinTest::writeBytes(path, "<wqf><function><fn>f</fn></function><preproc>" + components +
+                                       "</preproc><postproc/></wqf>");
     return path;
 }
 
 // Records what the search asks of the main window.
 class FakeHost : public SearchHost {
 public:
-    std::unique_ptr<TWQFFile> page;
-    QByteArray html;
-    QStringList calls;
+    std::unique_ptr<TWQFFile> m_page;
+    QByteArray m_html;
+    QStringList m_calls;
 
-    TWQFFile *searchPage() override { return page.get(); }
-    QByteArray htmlEditorText() override { return html; }
+    TWQFFile *searchPage() override { return m_page.get(); }
+    QByteArray htmlEditorText() override { return m_html; }
     void selectHtmlText(qsizetype start, qsizetype length) override
     {
-        calls << QStringLiteral("select %1 %2").arg(start).arg(length);
+        m_calls << QStringLiteral("select %1 %2").arg(start).arg(length);
     }
-    void showSectionTab(const QString &sectionName) override { calls << "tab " + sectionName; }
-    void selectItemByName(const QString &name) override { calls << "item " + name; }
+    void showSectionTab(const QString &sectionName) override { m_calls << "tab " + sectionName; }
+    void selectItemByName(const QString &name) override { m_calls << "item " + name; }
     QWidget *messageParent() override { return nullptr; }
 };
 
@@ -132,7 +132,7 @@ QStringList tabChain(QWidget *from, int count)
 class TestSearch : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::PrompterGuard> m_prompter;
+    std::unique_ptr<pellorinTest::PrompterGuard> m_prompter;
     FakeHost *m_host = nullptr;
     std::unique_ptr<PageSearch> m_search;
 
@@ -153,14 +153,14 @@ class TestSearch : public QObject {
 private slots:
     void init()
     {
-        m_prompter = std::make_unique<pellorin_test::PrompterGuard>();
+        m_prompter = std::make_unique<pellorinTest::PrompterGuard>();
         auto host = std::make_unique<FakeHost>();
         m_host = host.get();
         m_search = std::make_unique<PageSearch>(std::move(host));
     }
     void cleanup()
     {
-        QCOMPARE((*m_prompter)->unanswered, 0);
+        QCOMPARE((*m_prompter)->m_unanswered, 0);
         m_search.reset();
         freeSearchForm();
         freeSearchResultForm();
@@ -208,7 +208,7 @@ private slots:
 
     void dialogKeepsItsState()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
+        m_host->m_page = pellorinTest::pageWith(kComponents);
         QLineEdit target;
         TSearchForm *form = openDialog(&target, "customer", true, false, true);
         TSearchExtension *extension = form->ExtObj.get();
@@ -269,7 +269,7 @@ private slots:
         }
         QCOMPARE(found, selections);
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
-        QCOMPARE((*m_prompter)->prompts.size(), 0); // nothing said when nothing more is found
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0); // nothing said when nothing more is found
     }
 
     void findNext()
@@ -289,40 +289,40 @@ private slots:
 
     void nothingWithoutTarget()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
+        m_host->m_page = pellorinTest::pageWith(kComponents);
         TSearchForm *form = openDialog(nullptr, "customer", true);
         child<QPushButton>(form, "Button1")->click();
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
-        QCOMPARE((*m_prompter)->prompts.size(), 0);
-        QVERIFY(m_host->calls.isEmpty());
+        QCOMPARE((*m_prompter)->m_prompts.size(), 0);
+        QVERIFY(m_host->m_calls.isEmpty());
         QCOMPARE(LastSearch(), QString("customer"));
     }
 
     void noMatches()
     {
-        m_host->page = pellorin_test::pageWith(kComponents);
-        m_host->html = "<p>nothing here</p>";
-        (*m_prompter)->answers << pbOK;
+        m_host->m_page = pellorinTest::pageWith(kComponents);
+        m_host->m_html = "<p>nothing here</p>";
+        (*m_prompter)->m_answers << PromptButton::Ok;
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QCOMPARE((*m_prompter)->prompts[0].text, QString("No matches found"));
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text, QString("No matches found"));
         QVERIFY(!searchResultForm() || !searchResultForm()->isVisible());
 
         // Without a page nothing is searched, so nothing is found either.
-        m_host->page.reset();
-        m_host->html = "invoice";
-        (*m_prompter)->answers << pbOK;
+        m_host->m_page.reset();
+        m_host->m_html = "invoice";
+        (*m_prompter)->m_answers << PromptButton::Ok;
         child<QPushButton>(openDialog(&target, "invoice", true), "Button1")->click();
-        QCOMPARE((*m_prompter)->prompts.size(), 2);
+        QCOMPARE((*m_prompter)->m_prompts.size(), 2);
     }
 
     void resultWindow()
     {
-        m_host->page = pellorin_test::loadPage("<wqf><preproc>" + kComponents +
-                                               "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
-                                               "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
-        m_host->html = "<p>\xc3\xa4 customer</p><b>CUSTOMER</b>";
+        m_host->m_page = pellorinTest::loadPage("<wqf><preproc>" + kComponents +
+                                                "</preproc><postproc><c><n>0</n><t>IF</t><values><v>x = 1</v></values>"
+                                                "</c><c><n>1</n><t>SET</t><c>customer note</c></c></postproc></wqf>");
+        m_host->m_html = "<p>\xc3\xa4 customer</p><b>CUSTOMER</b>";
         QLineEdit target;
         child<QPushButton>(openDialog(&target, "customer", true), "Button1")->click();
         TSearchResultForm *results = searchResultForm();
@@ -343,15 +343,15 @@ private slots:
         clickRow(results, 0, false);
         clickRow(results, 2, true);
         clickRow(results, 3, false);
-        QCOMPARE(m_host->calls, QStringList({"tab preproc", "item 12", "tab postproc", "item 1", "tab postproc",
-                                             "item 1", "tab html", "select 6 8"}));
-        m_host->calls.clear();
+        QCOMPARE(m_host->m_calls, QStringList({"tab preproc", "item 12", "tab postproc", "item 1", "tab postproc",
+                                               "item 1", "tab html", "select 6 8"}));
+        m_host->m_calls.clear();
         auto *list = child<QListWidget>(results, "ListBox1");
         list->setCurrentRow(4);
         QTest::keyClick(list, Qt::Key_Return);
         list->setCurrentRow(1);
         QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(m_host->calls, QStringList({"tab html", "select 21 8", "tab preproc", "item 3"}));
+        QCOMPARE(m_host->m_calls, QStringList({"tab html", "select 21 8", "tab preproc", "item 3"}));
         QVERIFY(results->isVisible()); // open after a choice
 
         QTest::keyClick(list, Qt::Key_Escape);
@@ -364,11 +364,11 @@ private slots:
         QVERIFY(!results->isVisible());
 
         // A hit chosen after the page was closed shows nothing.
-        m_host->page.reset();
-        m_host->calls.clear();
+        m_host->m_page.reset();
+        m_host->m_calls.clear();
         m_search->showLastResults();
         clickRow(results, 0, false);
-        QVERIFY(m_host->calls.isEmpty());
+        QVERIFY(m_host->m_calls.isEmpty());
         results->hide();
     }
 
@@ -429,10 +429,10 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, searched);
         QFETCH(bool, utf8);
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         QVERIFY(window.page().open(writtenPage(dirs, "")));
         QTabWidget &pages = *window.views().tabWidget();
         DiagramTab *pre = window.views().diagramTabs()[0];
@@ -477,7 +477,7 @@ private slots:
     void resultLineRaising()
     {
         QFETCH(bool, doubleClick);
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
         SearchResults hits;
@@ -487,22 +487,22 @@ private slots:
         const auto freed = qScopeGuard([] { freeSearchResultForm(); });
         auto *list = searchResultForm()->findChild<QListWidget *>("ListBox1");
         list->setCurrentRow(0);
-        (*m_prompter)->answers << pbOK;
+        (*m_prompter)->m_answers << PromptButton::Ok;
         if (doubleClick)
             emit list->itemDoubleClicked(list->item(0));
         else
             emit list->itemClicked(list->item(0));
-        QCOMPARE((*m_prompter)->prompts.size(), 1);
-        QVERIFY((*m_prompter)->prompts[0].text.contains("No such place"));
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QVERIFY((*m_prompter)->m_prompts[0].text.contains("No such place"));
         QVERIFY(searchResultForm()->isVisible());
     }
 
     void widgetHostTabs()
     {
-        pellorin_test::ProgramDirs dirs;
+        pellorinTest::ProgramDirs dirs;
         initModules(dirs.options());
         const auto done = qScopeGuard([] { doneModules(); });
-        pellorin_test::TestWindow window;
+        pellorinTest::TestWindow window;
         QTabWidget &pages = *window.views().tabWidget();
         const TextTabs &text = window.views().textTabs();
         QWidget *sheets[4] = {window.views().diagramTabs()[0], window.views().diagramTabs()[1], text.htmlSheet(),
@@ -535,11 +535,11 @@ private slots:
     // The search of the real main window with the sample page, through the window's own host.
     void onTheMainWindow()
     {
-        pellorin_test::ProgramDirs dirs;
-        Program program(dirs.options({pellorin_test::kSamplePage}));
+        pellorinTest::ProgramDirs dirs;
+        Program program(dirs.options({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc() && form->PreEditor());
-        using pellorin_test::part;
+        using pellorinTest::part;
         auto *pages = part<QTabWidget>(form, "PageControl1");
         QWidget *postSheet = part(form, "PostSheet");
         QWidget *htmlSheet = part(form, "HtmlSheet"), *notesSheet = part(form, "NotesSheet");
@@ -597,10 +597,10 @@ private slots:
     // The Search menu of the window itself on the sample page.
     void searchMenuOfTheWindow()
     {
-        pellorin_test::ProgramDirs dirs;
-        Program program(dirs.options({pellorin_test::kSamplePage}));
+        pellorinTest::ProgramDirs dirs;
+        Program program(dirs.options({pellorinTest::kSamplePage}));
         TMainFrm *form = program.mainForm();
-        using pellorin_test::part;
+        using pellorinTest::part;
         auto *pages = part<QTabWidget>(form, "PageControl1");
         auto *htmlEdit = part<QsciScintilla>(form, "htmlEdit");
         form->show();

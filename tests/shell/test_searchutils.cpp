@@ -287,7 +287,7 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, caseSensitive);
         QFETCH(bool, wholeWord);
-        const auto page = pellorin_test::pageWith(components);
+        const auto page = pellorinTest::pageWith(components);
         SearchResults results;
         searchPageComponents(*page, options(pattern, caseSensitive, wholeWord), results);
         QTEST(hits(results), "expected");
@@ -301,9 +301,9 @@ private slots:
         for (int i = 0; i < 11; ++i)
             values += "<a>" + QByteArray(i == 10 ? "later x" : "") + "</a>";
         values += "<A>x</A><p2>x</p2><p>x</p><P>no</P><q><r>x</r><R>x</R></q>";
-        const auto page = pellorin_test::pageWith("<c><n>1</n><t>SET</t><values>" + values + "</values></c>" +
-                                                  "<c><n>2</n><t>SET</t><values>" +
-                                                  QByteArray(values).replace("a1>", "b>") + "</values></c>");
+        const auto page = pellorinTest::pageWith("<c><n>1</n><t>SET</t><values>" + values + "</values></c>" +
+                                                 "<c><n>2</n><t>SET</t><values>" +
+                                                 QByteArray(values).replace("a1>", "b>") + "</values></c>");
         for (const bool caseSensitive : {false, true}) {
             SearchResults results;
             searchPageComponents(*page, options("x", caseSensitive), results);
@@ -327,7 +327,7 @@ private slots:
     void componentHitTexts()
     {
         // The whole element text, case unchanged, in every section of the page.
-        const auto page = pellorin_test::loadPage(
+        const auto page = pellorinTest::loadPage(
             "<wqf><preproc><c><n>0</n><t>SET</t><values><v>Customer Name</v></values></c></preproc>"
             "<postproc><c><n>7</n><t>IF</t><values><v>#Scustomer# = 1</v></values></c></postproc>"
             "<extra><c><n>x</n><t>SET</t><c>the CUSTOMER</c></c></extra></wqf>");

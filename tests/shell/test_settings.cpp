@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 Q_DECLARE_METATYPE(Rect)
 
@@ -173,8 +173,8 @@ private slots:
         o.SetString("TSQLParamCheck.priority", "3");
         QCOMPARE(readBytes(GetIniFileName()), before); // memory only until shut-down
         doneGlobalOptions();
-        QCOMPARE(pellorin_test::visible(readBytes(GetIniFileName())),
-                 pellorin_test::visible(
+        QCOMPARE(pellorinTest::visible(readBytes(GetIniFileName())),
+                 pellorinTest::visible(
                      "; written by hand\r\n[Global]\r\nbackup=1\r\nFuture.Key=a,b\\c \"%x%\"\r\nvertsplit=wide\r\n"
                      "LastTab=XML Respond\r\nLastTab=HTML\r\nDstArrow=\r\nDbgClip=1\r\nTSQLParamCheck.priority=3\r\n"
                      "\r\n[MainFrm]\r\nLeft=5\r\n"));

@@ -21,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-using namespace pellorin_test;
+using namespace pellorinTest;
 
 namespace {
 QAction *testParamsEntry(TMainFrm *form) { return form->findChild<QAction *>("mnuSqlTestParams"); }
@@ -253,7 +253,7 @@ private slots:
         // there, and no settings: the sample page is checked on the sample database.
         StartOptions options = m_dir->options();
         options.programFolder = PELLORIN_BIN_DIR "/";
-        QByteArray page = readBytes(pellorin_test::kSamplePage);
+        QByteArray page = readBytes(pellorinTest::kSamplePage);
         page.replace("o.total", "o.totl");
         const QString path = m_dir->filePath("customer_orders.wqf");
         writeBytes(path, page);
@@ -261,7 +261,7 @@ private slots:
         TMainFrm *form = program.mainForm();
         form->OpenFile(path);
         QVERIFY(form->GetCurrentDoc());
-        pellorin_test::part<QAction>(form, "MenuItem9")->trigger();
+        pellorinTest::part<QAction>(form, "MenuItem9")->trigger();
         const QStringList lines = form->messageLines();
         QVERIFY2(lines.contains("preproc 2: no such column: o.totl"), qPrintable(lines.join('\n')));
         QVERIFY2(lines.filter("qverify").isEmpty(), qPrintable(lines.join('\n')));

@@ -22,9 +22,9 @@
 #include <QProcess>
 #include <QTest>
 
-using pellorin_test::copyFolder;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::copyFolder;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
@@ -34,14 +34,14 @@ const QString kResources = QStringLiteral(PELLORIN_RESOURCES);
 class TestStartupPlugins : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
-    std::unique_ptr<pellorin_test::PrompterGuard> m_prompter;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::PrompterGuard> m_prompter;
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
-        m_prompter = std::make_unique<pellorin_test::PrompterGuard>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
+        m_prompter = std::make_unique<pellorinTest::PrompterGuard>();
         copyFolder(kResources + "/plugins", m_dir->filePath("app/plugins"));
     }
     void cleanup()
@@ -54,7 +54,8 @@ private slots:
     // with its mode.
     void shippedDescriptions()
     {
-        const QStringList files = platform::listFolderEntries(kResources + "/plugins", "*.ini", platform::faAnyFile);
+        const QStringList files =
+            platform::listFolderEntries(kResources + "/plugins", "*.ini", platform::FileAttr::AnyFile);
         QVERIFY(!files.isEmpty());
         for (const QString &file : files) {
             const IniFile ini(kResources + "/plugins/" + file);
@@ -89,8 +90,8 @@ private slots:
         QCOMPARE(checks[1]->GetDescription(), QString("Components without a comment"));
 
         // The modules' entries follow the window's own, the last of which is the screen shot.
-        const QList<QAction *> entries = pellorin_test::part<QMenu>(program.mainForm(), "mnuTools")->actions();
-        const qsizetype lastOwn = entries.indexOf(pellorin_test::part<QAction>(program.mainForm(), "MenuItem6"));
+        const QList<QAction *> entries = pellorinTest::part<QMenu>(program.mainForm(), "mnuTools")->actions();
+        const qsizetype lastOwn = entries.indexOf(pellorinTest::part<QAction>(program.mainForm(), "MenuItem6"));
         QVERIFY(lastOwn >= 0);
         QStringList tools;
         for (QAction *a : entries.mid(lastOwn + 1))
@@ -102,13 +103,13 @@ private slots:
     // without a comment gets its own line.
     void shippedProgramOnTheSamplePage()
     {
-        QByteArray page = readBytes(pellorin_test::kSamplePage);
-        const QString path = m_dir->copyOf(pellorin_test::kSamplePage, "customer_orders.wqf");
+        QByteArray page = readBytes(pellorinTest::kSamplePage);
+        const QString path = m_dir->copyOf(pellorinTest::kSamplePage, "customer_orders.wqf");
         Program program(m_dir->options());
         TMainFrm *form = program.mainForm();
         form->OpenFile(path);
         QVERIFY(form->GetCurrentDoc());
-        pellorin_test::part<QAction>(form, "MenuItem9")->trigger();
+        pellorinTest::part<QAction>(form, "MenuItem9")->trigger();
         QVERIFY2(form->messageLines().contains("HINT 0 of 10 components without a comment"),
                  qPrintable(form->messageLines().join('\n')));
 
@@ -116,7 +117,7 @@ private slots:
         page.replace("<c>Count the orders</c>", "<c/>");
         writeBytes(path, page);
         form->OpenFile(path);
-        pellorin_test::part<QAction>(form, "MenuItem9")->trigger();
+        pellorinTest::part<QAction>(form, "MenuItem9")->trigger();
         const QStringList lines = form->messageLines();
         QVERIFY2(lines.contains("preproc 3: HINT Component without a comment"), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("HINT 1 of 10 components without a comment"));
@@ -127,15 +128,15 @@ private slots:
     // lists no warning and no error: only the program's count, a hint.
     void sampleChecksClean()
     {
-        const QString path = m_dir->copyOf(pellorin_test::kSamplePage, "customer_orders.wqf");
+        const QString path = m_dir->copyOf(pellorinTest::kSamplePage, "customer_orders.wqf");
         Program program(m_dir->shippedOptions({path}));
         TMainFrm *form = program.mainForm();
         QVERIFY(form->GetCurrentDoc());
-        pellorin_test::part<QAction>(form, "MenuItem9")->trigger();
+        pellorinTest::part<QAction>(form, "MenuItem9")->trigger();
         // A finding of the prober has no kind of its own, so every line is named here.
         QCOMPARE(form->messageLines(), QStringList({"Slow check, please be patient...",
                                                     "HINT 0 of 10 components without a comment", "Check complete."}));
-        QCOMPARE(readBytes(path), readBytes(pellorin_test::kSamplePage));
+        QCOMPARE(readBytes(path), readBytes(pellorinTest::kSamplePage));
     }
 
     // The window's title and icon follow the company folder of the page's path; a company

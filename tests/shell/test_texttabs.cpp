@@ -24,10 +24,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-using pellorin_test::dataPath;
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::dataPath;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // A page whose HTML has a script block between many lines, so the HTML editor scrolls.
@@ -74,7 +74,7 @@ QStringList gridRows(const QTableWidget *grid)
 }
 } // namespace
 
-class TestTextTabs : public pellorin_test::WindowTest {
+class TestTextTabs : public pellorinTest::WindowTest {
     Q_OBJECT
 
     QString writePage(const QString &name, const QByteArray &bytes)
@@ -86,24 +86,24 @@ class TestTextTabs : public pellorin_test::WindowTest {
     QString open(const QByteArray &bytes)
     {
         const QString path = writePage("page.wqf", bytes);
-        form->OpenFile(path);
-        if (!form->GetCurrentDoc())
+        m_form->OpenFile(path);
+        if (!m_form->GetCurrentDoc())
             qFatal("the page does not open");
         return path;
     }
-    bool modified() const { return form->openPage()->isModified(); }
-    QsciScintilla *htmlEditor() const { return part<QsciScintilla>(form, "htmlEdit"); }
-    QsciScintilla *scriptEditor() const { return part<QsciScintilla>(form, "JavaScriptMemo"); }
-    QsciScintilla *responseEditor() const { return part<QsciScintilla>(form, "ReqListMemo"); }
-    QPlainTextEdit *notesEditor() const { return part<QPlainTextEdit>(form, "EditorNotesMemo"); }
-    QTabWidget *pages() const { return part<QTabWidget>(form, "PageControl1"); }
+    bool modified() const { return m_form->openPage()->isModified(); }
+    QsciScintilla *htmlEditor() const { return part<QsciScintilla>(m_form, "htmlEdit"); }
+    QsciScintilla *scriptEditor() const { return part<QsciScintilla>(m_form, "JavaScriptMemo"); }
+    QsciScintilla *responseEditor() const { return part<QsciScintilla>(m_form, "ReqListMemo"); }
+    QPlainTextEdit *notesEditor() const { return part<QPlainTextEdit>(m_form, "EditorNotesMemo"); }
+    QTabWidget *pages() const { return part<QTabWidget>(m_form, "PageControl1"); }
     // The window shown with the focus in editor, as a user types.
     void focus(QWidget *sheet, QWidget *editor)
     {
-        form->show();
+        m_form->show();
         pages()->setCurrentWidget(sheet);
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QApplication::setActiveWindow(m_form);
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
         editor->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), editor);
     }
@@ -113,7 +113,7 @@ private slots:
     {
         prepare();
         start();
-        form->resize(800, 600);
+        m_form->resize(800, 600);
     }
     void cleanup() { finish(); }
 
@@ -222,7 +222,7 @@ private slots:
         QsciScintilla *html = htmlEditor(), *script = scriptEditor();
         QCOMPARE(script->text(), QString("var a = 1 < 2;"));
         QVERIFY(!modified());
-        focus(part(form, "HtmlSheet"), script);
+        focus(part(m_form, "HtmlSheet"), script);
         html->setCursorPosition(100, 4);
         html->setFirstVisibleLine(50);
         html->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 40);
@@ -250,7 +250,7 @@ private slots:
     {
         open(scrolledPage());
         QsciScintilla *html = htmlEditor(), *script = scriptEditor();
-        focus(part(form, "HtmlSheet"), html);
+        focus(part(m_form, "HtmlSheet"), html);
         // Put the caret after "2;" inside the block and type an escaped "<".
         int line = 0;
         while (!html->text(line).contains("<pre>"))
@@ -285,12 +285,12 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(QString, editor);
         open(scrolledPage());
-        auto *edit = part<QsciScintilla>(form, qPrintable(editor));
+        auto *edit = part<QsciScintilla>(m_form, qPrintable(editor));
         if (edit->lines() < 2)
             edit->setText("first\r\nsecond");
         QTRY_VERIFY(edit->lines() > 1);
         const QString text = edit->text();
-        focus(part(form, qPrintable(sheet)), edit);
+        focus(part(m_form, qPrintable(sheet)), edit);
         edit->setCursorPosition(1, 2);
         // The editor's own commands on these keys swap two lines and cut one.
         QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
@@ -318,7 +318,7 @@ private slots:
     {
         open(scrolledPage());
         scriptEditor()->insert("old ");
-        QVERIFY(form->CloseDocument(false));
+        QVERIFY(m_form->CloseDocument(false));
         open("<wqf><function><fn>g</fn></function><preproc/><postproc/><html><![CDATA["
              "<div ref=\"scriptingcontainer\"><pre>new</pre></div>]]></html></wqf>");
         QCOMPARE(scriptEditor()->text(), QString("new"));
@@ -344,16 +344,16 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, element);
         open("<wqf><function><fn>f</fn></function><preproc/><postproc/></wqf>");
-        auto *check = part<QCheckBox>(form, qPrintable(box));
+        auto *check = part<QCheckBox>(m_form, qPrintable(box));
         QCOMPARE(check->text(), box == "chkNoHTTPPre" ? QString("Do not allow the page to be called via HTTP call")
                                                       : QString("Do not allow the page to be called with "
                                                                 "X-Requested-With=XMLHttpRequest parameter"));
-        TWQFFile *page = form->GetCurrentDoc();
+        TWQFFile *page = m_form->GetCurrentDoc();
         QVERIFY(!page->FindFunctionChild(element));
         check->click();
         QVERIFY(modified());
         QCOMPARE(page->FindFunctionChild(element)->textContent(), QString("1"));
-        form->SetModified(false);
+        m_form->SetModified(false);
         check->click();
         QVERIFY(modified());
         QCOMPARE(page->FindFunctionChild(element)->textContent(), QString("0"));
@@ -365,24 +365,24 @@ private slots:
              "[[@@rect 1 2 30 40 preproc 0 A||||a@@]]\n[[@@rect 5 6 70 80 postproc 1 B||||b@@]]\n"
              "]]></editorNotes></function><preproc/><postproc/></wqf>");
         QCOMPARE(notesEditor()->toPlainText(), QString("Notes.\n"));
-        QCOMPARE(form->CommentRects().size(), size_t(2));
-        focus(part(form, "NotesSheet"), notesEditor());
+        QCOMPARE(m_form->CommentRects().size(), size_t(2));
+        focus(part(m_form, "NotesSheet"), notesEditor());
         QTest::keyClick(notesEditor(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(notesEditor(), "More");
         QVERIFY(modified());
-        QCOMPARE(form->GetCurrentDoc()->GetEditorNotes(),
+        QCOMPARE(m_form->GetCurrentDoc()->GetEditorNotes(),
                  QString("Notes.\nMore\n[[@@rect 1 2 30 40 preproc 0 A||||a@@]]\n"
                          "[[@@rect 5 6 70 80 postproc 1 B||||b@@]]\n"));
     }
 
     void withoutAPageOnlyTheControlsChange()
     {
-        part<QLineEdit>(form, "txtFuncName")->setText("name");
-        part<QCheckBox>(form, "chkNoHTTPPre")->click();
+        part<QLineEdit>(m_form, "txtFuncName")->setText("name");
+        part<QCheckBox>(m_form, "chkNoHTTPPre")->click();
         notesEditor()->setPlainText("notes");
         scriptEditor()->insert("x");
-        QVERIFY(!form->GetCurrentDoc());
-        QCOMPARE(part<QLineEdit>(form, "txtFuncName")->text(), QString("name"));
+        QVERIFY(!m_form->GetCurrentDoc());
+        QCOMPARE(part<QLineEdit>(m_form, "txtFuncName")->text(), QString("name"));
     }
 
     void editsReachTheBytes()
@@ -392,12 +392,12 @@ private slots:
                                   "[[@@rect 1 2 30 40 preproc 0 A||||a@@]]\n]]></editorNotes></function>"
                                   "<preproc/><postproc/><html><![CDATA[<div ref=\"scriptingcontainer\"><pre></pre>"
                                   "</div>]]></html></wqf>");
-        focus(part(form, "NotesSheet"), part(form, "txtFuncName"));
-        QTest::keyClicks(part(form, "txtFuncName"), "_2");
-        part<QCheckBox>(form, "chkNoHTTPPost")->click();
+        focus(part(m_form, "NotesSheet"), part(m_form, "txtFuncName"));
+        QTest::keyClicks(part(m_form, "txtFuncName"), "_2");
+        part<QCheckBox>(m_form, "chkNoHTTPPost")->click();
         notesEditor()->setPlainText("N");
         scriptEditor()->insert("a<b");
-        QVERIFY(form->SaveFile(path));
+        QVERIFY(m_form->SaveFile(path));
         const QByteArray bytes = readBytes(path);
         QVERIFY2(bytes.contains("<fn>f_2</fn>"), bytes.constData());
         QVERIFY(bytes.contains("<editorNotes><![CDATA[N\n[[@@rect 1 2 30 40 preproc 0 A||||a@@]]\n]]>"));
@@ -425,33 +425,33 @@ private slots:
         OptionStore().SetString(opt::XMLForceHeader, options & 2 ? "1" : "0");
         OptionStore().SetString(opt::XMLClearEol, options & 4 ? "1" : "0");
         OptionStore().SetString(opt::Backup, "0");
-        for (const QString &fixture : {dataPath("shell/page.wqf"), pellorin_test::kSamplePage}) {
+        for (const QString &fixture : {dataPath("shell/page.wqf"), pellorinTest::kSamplePage}) {
             const QString path = writePage("stable.wqf", readBytes(fixture));
-            form->OpenFile(path);
-            QVERIFY(form->GetCurrentDoc());
+            m_form->OpenFile(path);
+            QVERIFY(m_form->GetCurrentDoc());
             QVERIFY(!modified());
             if (edit == "typed") {
-                focus(part(form, "HtmlSheet"), htmlEditor());
+                focus(part(m_form, "HtmlSheet"), htmlEditor());
                 htmlEditor()->setCursorPosition(1, 0);
                 QTest::keyClick(htmlEditor(), Qt::Key_Return);
                 QTest::keyClicks(htmlEditor(), "<br>");
             } else if (edit == "pasted") {
-                focus(part(form, "HtmlSheet"), htmlEditor());
+                focus(part(m_form, "HtmlSheet"), htmlEditor());
                 QApplication::clipboard()->setText("<p>a</p>\n<p>b</p>\n");
                 htmlEditor()->setCursorPosition(1, 0);
                 htmlEditor()->paste();
             }
-            QVERIFY(form->SaveFile(path));
+            QVERIFY(m_form->SaveFile(path));
             const QByteArray first = readBytes(path);
             // The HTML is written with CR LF throughout.
             const QByteArray html = first.mid(first.indexOf("<html>"));
             QVERIFY2(html.count('\n') == html.count("\r\n"), qPrintable(fixture));
-            QVERIFY(form->CloseDocument(false));
-            form->OpenFile(path);
+            QVERIFY(m_form->CloseDocument(false));
+            m_form->OpenFile(path);
             QVERIFY(!modified());
-            QVERIFY(form->SaveFile(path));
-            QCOMPARE(pellorin_test::visible(readBytes(path)), pellorin_test::visible(first));
-            QVERIFY(form->CloseDocument(false));
+            QVERIFY(m_form->SaveFile(path));
+            QCOMPARE(pellorinTest::visible(readBytes(path)), pellorinTest::visible(first));
+            QVERIFY(m_form->CloseDocument(false));
         }
     }
 
@@ -487,7 +487,7 @@ private slots:
         QFETCH(QString, shown);
         open("<wqf><function><fn>f</fn></function><preproc/><postproc/></wqf>");
         QsciScintilla *editor = responseEditor();
-        focus(part(form, "TabSheet1"), editor);
+        focus(part(m_form, "TabSheet1"), editor);
         QApplication::clipboard()->setText(pasted);
         editor->paste();
         QTRY_COMPARE(editor->text(), shown);
@@ -500,7 +500,7 @@ private slots:
     void pastedLongAnswerShowsItsLines()
     {
         QsciScintilla *editor = responseEditor();
-        focus(part(form, "TabSheet1"), editor);
+        focus(part(m_form, "TabSheet1"), editor);
         // An answer as a server sends it: on one line, far wider than the editor.
         QApplication::clipboard()->setText(QString(300, u'-') + "<morivane><reqlist>a||b</reqlist></morivane>");
         editor->paste();
@@ -511,7 +511,7 @@ private slots:
     void typingInTheResponse()
     {
         QsciScintilla *editor = responseEditor();
-        focus(part(form, "TabSheet1"), editor);
+        focus(part(m_form, "TabSheet1"), editor);
         // As a user types: the window handles its events between the keys.
         QTest::keyClicks(editor, "first", {}, 1);
         QTest::keyClick(editor, Qt::Key_Return, {}, 1);
@@ -531,18 +531,18 @@ private slots:
     void hiddenTabsShowTheControls()
     {
         open(kControlsPage);
-        const TextTabs *tabs = form->textTabs();
+        const TextTabs *tabs = m_form->textTabs();
         QVERIFY(!tabs->htmlTree());
         // The tab never shows in the window; showing it here runs what its show would.
-        const int index = pages()->indexOf(part(form, "HtmlTable"));
+        const int index = pages()->indexOf(part(m_form, "HtmlTable"));
         QVERIFY(!pages()->isTabVisible(index));
-        form->show();
+        m_form->show();
         pages()->setTabVisible(index, true);
         pages()->setCurrentIndex(index);
         QVERIFY(tabs->htmlTree());
         const HTMLControlList &controls = tabs->htmlControls();
         QCOMPARE(controls.size(), size_t(3));
-        const auto *grid = part<QTableWidget>(form, "ControlGrid");
+        const auto *grid = part<QTableWidget>(m_form, "ControlGrid");
         QCOMPARE(gridRows(grid),
                  QStringList({"Control|Condition|ID|Caption|Left|Top|Borderless|Height|Width", "HTML page||||||||",
                               "Dynamic Container|||Rows|||||", "Static Container|||Orders|40px|400px||80px|300px"}));
@@ -567,13 +567,13 @@ private slots:
         const TMLTree *tree = tabs->htmlTree();
         htmlEditor()->setText("<div class=\"EditableContent\"></div>");
         pages()->setCurrentIndex(0);
-        pages()->setCurrentWidget(part(form, "HtmlGraph"));
+        pages()->setCurrentWidget(part(m_form, "HtmlGraph"));
         QCOMPARE(tabs->htmlTree(), tree);
         QCOMPARE(tabs->htmlControls().size(), size_t(3));
         QCOMPARE(view->ItemCount(), 3);
 
         // A page's HTML set into the editor drops the tree, and the view lets go of the controls.
-        QVERIFY(form->CloseDocument(false));
+        QVERIFY(m_form->CloseDocument(false));
         open("<wqf><function><fn>f</fn></function><preproc/><postproc/><html><![CDATA[<p/>]]></html></wqf>");
         QVERIFY(!tabs->htmlTree());
         QVERIFY(tabs->htmlControls().empty());
@@ -586,12 +586,12 @@ private slots:
 
     void hiddenTabsWithoutAPage()
     {
-        const int index = pages()->indexOf(part(form, "HtmlGraph"));
-        form->show();
+        const int index = pages()->indexOf(part(m_form, "HtmlGraph"));
+        m_form->show();
         pages()->setTabVisible(index, true);
         pages()->setCurrentIndex(index);
-        QVERIFY(!form->textTabs()->htmlTree());
-        QCOMPARE(form->textTabs()->htmlUiEditor()->ItemCount(), 0);
+        QVERIFY(!m_form->textTabs()->htmlTree());
+        QCOMPARE(m_form->textTabs()->htmlUiEditor()->ItemCount(), 0);
     }
 };
 

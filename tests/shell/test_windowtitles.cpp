@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <functional>
 
-using pellorin_test::part;
-using pellorin_test::readBytes;
-using pellorin_test::writeBytes;
+using pellorinTest::part;
+using pellorinTest::readBytes;
+using pellorinTest::writeBytes;
 
 namespace {
 // Runs act on the first modal dialog that shows.
@@ -56,49 +56,49 @@ void touch(const QString &path, int seconds)
 class TestWindowTitles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<pellorin_test::WindowTitles> m_titles;
-    std::unique_ptr<pellorin_test::ProgramDirs> m_dir;
+    std::unique_ptr<pellorinTest::WindowTitles> m_titles;
+    std::unique_ptr<pellorinTest::ProgramDirs> m_dir;
     std::unique_ptr<Program> m_program;
-    TMainFrm *form = nullptr;
+    TMainFrm *m_form = nullptr;
 
-    QString page(const QString &name) { return m_dir->copyOf(pellorin_test::kSamplePage, name); }
+    QString page(const QString &name) { return m_dir->copyOf(pellorinTest::kSamplePage, name); }
 
 private slots:
     void init()
     {
-        m_titles = std::make_unique<pellorin_test::WindowTitles>();
-        m_dir = std::make_unique<pellorin_test::ProgramDirs>();
+        m_titles = std::make_unique<pellorinTest::WindowTitles>();
+        m_dir = std::make_unique<pellorinTest::ProgramDirs>();
         m_program = std::make_unique<Program>(m_dir->options());
-        form = m_program->mainForm();
-        form->move(0, 0);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        m_form = m_program->mainForm();
+        m_form->move(0, 0);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
     }
     void cleanup()
     {
         m_program.reset();
-        form = nullptr;
+        m_form = nullptr;
         m_dir.reset();
         m_titles.reset();
     }
 
     void mainWindowNamesTheOpenPageOnly()
     {
-        pellorin_test::PrompterGuard prompter;
+        pellorinTest::PrompterGuard prompter;
         const QString first = page("first.wqf");
         const QString second = page("second.wqf");
         const QString renamed = m_dir->filePath("renamed.wqf");
-        form->OpenFile(first);
-        QCOMPARE(m_titles->shown(form), "Pellorin: " + first);
-        form->OpenFile(second);
-        QCOMPARE(m_titles->shown(form), "Pellorin: " + second);
-        prompter->fileAnswers << renamed;
-        part<QAction>(form, "mnuSaveAs")->trigger();
-        QCOMPARE(form->openPage()->fileName(), renamed);
-        QCOMPARE(m_titles->shown(form), "Pellorin: " + renamed);
+        m_form->OpenFile(first);
+        QCOMPARE(m_titles->shown(m_form), "Pellorin: " + first);
+        m_form->OpenFile(second);
+        QCOMPARE(m_titles->shown(m_form), "Pellorin: " + second);
+        prompter->m_fileAnswers << renamed;
+        part<QAction>(m_form, "mnuSaveAs")->trigger();
+        QCOMPARE(m_form->openPage()->fileName(), renamed);
+        QCOMPARE(m_titles->shown(m_form), "Pellorin: " + renamed);
         // The application's title follows the page too, for the boxes that name no caption.
         QCOMPARE(platform::applicationTitle(), QString("renamed.wqf"));
-        QCOMPARE(prompter->prompts.size(), 0);
+        QCOMPARE(prompter->m_prompts.size(), 0);
     }
 
     void dialogTitles_data()
@@ -124,8 +124,8 @@ private slots:
         QFETCH(QString, expected);
         auto previous = setPrompter(std::make_unique<QtPrompter>());
         const QString path = page("customer_orders.wqf");
-        form->OpenFile(path);
-        QVERIFY(form->GetCurrentDoc());
+        m_form->OpenFile(path);
+        QVERIFY(m_form->GetCurrentDoc());
 
         QString shown, own;
         whenDialogShows(this, [&](QDialog *box) {
@@ -134,20 +134,20 @@ private slots:
             box->reject();
         });
         if (dialog == "Exit") {
-            form->SetModified(true);
-            part<QAction>(form, "mnuExit")->trigger();
-            QVERIFY(form->isVisible()); // cancelled
+            m_form->SetModified(true);
+            part<QAction>(m_form, "mnuExit")->trigger();
+            QVERIFY(m_form->isVisible()); // cancelled
         } else if (dialog == "Changed") {
             touch(path, 10);
-            form->CheckFileChanged();
+            m_form->CheckFileChanged();
         } else if (dialog == "Open") {
-            part<QAction>(form, "mnuOpen")->trigger();
+            part<QAction>(m_form, "mnuOpen")->trigger();
         } else if (dialog == "Save As") {
-            part<QAction>(form, "mnuSaveAs")->trigger();
+            part<QAction>(m_form, "mnuSaveAs")->trigger();
         } else if (dialog == "About") {
-            part<QAction>(form, "mnAbout")->trigger();
+            part<QAction>(m_form, "mnAbout")->trigger();
         } else {
-            form->OpenFile(m_dir->filePath("missing.wqf"));
+            m_form->OpenFile(m_dir->filePath("missing.wqf"));
         }
         setPrompter(std::move(previous));
         QVERIFY2(!own.isEmpty(), "no dialog showed");

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 class TestWindow : public WindowHost {
 public:
     TestWindow() : m_views(std::make_unique<PageViews>(*this))
@@ -37,4 +37,4 @@ private:
     QWidget m_widget;
     std::unique_ptr<PageViews> m_views;
 };
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-namespace pellorin_test {
+namespace pellorinTest {
 // The child of window named name; a missing one ends the run, since every later check would
 // only repeat it.
 template <class T = QWidget> T *part(const QObject *window, const char *name)
@@ -15,4 +15,4 @@ template <class T = QWidget> T *part(const QObject *window, const char *name)
         qFatal("the window has no child named %s of the type asked for", name);
     return found;
 }
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-namespace pellorin_test {
+namespace pellorinTest {
 class WindowTest : public QObject {
 protected:
     void prepare()
@@ -24,20 +24,20 @@ protected:
     TMainFrm *startWith(const StartOptions &options)
     {
         m_program = std::make_unique<Program>(options);
-        form = m_program->mainForm();
-        return form;
+        m_form = m_program->mainForm();
+        return m_form;
     }
     // With these page files on the command line.
     TMainFrm *start(const QStringList &commandLine = {}) { return startWith(m_dir->options(commandLine)); }
     void stop()
     {
         m_program.reset();
-        form = nullptr;
+        m_form = nullptr;
     }
     void finish()
     {
         stop();
-        const int unanswered = m_prompter ? (*m_prompter)->unanswered : 0;
+        const int unanswered = m_prompter ? (*m_prompter)->m_unanswered : 0;
         m_prompter.reset();
         m_dir.reset();
         QCOMPARE(unanswered, 0);
@@ -48,7 +48,7 @@ protected:
     QStringList promptTexts() const
     {
         QStringList texts;
-        for (const auto &asked : prompter().prompts)
+        for (const auto &asked : prompter().m_prompts)
             texts << asked.text;
         return texts;
     }
@@ -56,6 +56,6 @@ protected:
     std::unique_ptr<ProgramDirs> m_dir;
     std::unique_ptr<PrompterGuard> m_prompter;
     std::unique_ptr<Program> m_program;
-    TMainFrm *form = nullptr;
+    TMainFrm *m_form = nullptr;
 };
-} // namespace pellorin_test
+} // namespace pellorinTest

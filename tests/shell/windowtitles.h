@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace pellorin_test {
+namespace pellorinTest {
 
 class WindowTitles : public QObject {
 public:
@@ -81,4 +81,4 @@ private:
     QHash<QWindow *, QString> m_handedOver;
 };
 
-} // namespace pellorin_test
+} // namespace pellorinTest

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: diagram_viewer PAGE [SECTION] [--images FOLDER] [--zoom Z]\n");
         return 2;
     }
-    pellorin_test::OpenedPage page;
+    pellorinTest::OpenedPage page;
     if (!page.load(args[0])) {
         std::fprintf(stderr, "%s\n", qPrintable(page.file.LastError()));
         return 1;
@@ -39,10 +39,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no section %s\n", qPrintable(name));
         return 1;
     }
-    pellorin_test::FolderPictures pictures(images);
-    pellorin_test::DiagramWindow window(section, &page.notes, zoom > 0 ? zoom : 1.0);
+    pellorinTest::FolderPictures pictures(images);
+    pellorinTest::DiagramWindow window(section, &page.notes, zoom > 0 ? zoom : 1.0);
     if (!images.isEmpty())
-        window.source->OnGetImage = [&pictures](TWQFItem *, const QString &type) { return pictures.get(type); };
+        window.m_source->OnGetImage = [&pictures](TWQFItem *, const QString &type) { return pictures.get(type); };
     window.setWindowTitle(QStringLiteral("Pellorin - ") + args[0] + QStringLiteral(" [") + name + QStringLiteral("]"));
     window.resize(960, 640);
     window.show();
