@@ -1,5 +1,6 @@
-// Every whole-file write: new bytes in a new file named only when whole and synced, the rename
-// that keeps who may read the file or else a write into the file itself, the folder's sync.
+// Every write of a whole file that lasts: new bytes in a new file named only when whole and
+// synced, the rename that keeps who may read the file or else a write into the file itself, the
+// folder's sync.
 #include "atomicfile.h"
 
 #include <QFileInfo>

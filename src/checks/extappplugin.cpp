@@ -201,11 +201,13 @@ void LoadExternalPlugins(const QString &dir)
                         raw->setMenuItem(item);
                     }
                 }
-            } catch (...) {
+            } catch (const std::exception &) {
                 // One unreadable description costs only its own plug-in.
             }
         }
-    } catch (...) {}
+    } catch (const std::exception &) {
+        // A folder that cannot be listed adds no plug-in; loading goes on without a word.
+    }
 }
 
 void initExtAppPlugins(const QString &programFolder)

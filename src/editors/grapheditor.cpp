@@ -1,4 +1,4 @@
-// The data-agnostic editor of boxes and arrows on a surface.
+// The data-agnostic editor of rectangles on a surface: selection, dragging, the rubber band.
 #include "grapheditor.h"
 
 #include "base/exception.h"

@@ -1,4 +1,4 @@
-// The hidden HTML-UI and HTML-Table views of the form controls.
+// The hidden HTML-UI view of the form controls.
 #include "htmleditors.h"
 
 #include "htmlctrldrawer.h"

@@ -1,5 +1,5 @@
-// Components as the XML text of their elements on the clipboard, with the depth and size limits of
-// a paste.
+// Components as the XML text of their elements on the clipboard; a component too deep to indent
+// goes unindented.
 #include "clipboardxml.h"
 
 #include "xmlread.h"

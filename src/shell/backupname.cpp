@@ -1,4 +1,5 @@
-// Where backup copies go, their names and their safe creation beside the page's held folder.
+// Where backup copies go, their names and their safe creation relative to the page's held folder,
+// or in the folder an absolute backup path names.
 #include "backupname.h"
 
 #include "base/atomicfile.h"

@@ -89,8 +89,9 @@ TSQLConn::TSQLConn(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(m_testValuesLabel);
     layout->addWidget(m_testValuesEditor, 1);
 
-    connect(m_connectionMemo, &QPlainTextEdit::textChanged, this, &TSQLConn::Memo1Change);
-    connect(m_testValuesEditor, &QsciScintilla::textChanged, this, &TSQLConn::SynMemo1Change);
+    // Both edit the SQL check's values, which raise once that module is gone.
+    connect(m_connectionMemo, &QPlainTextEdit::textChanged, this, guarded([this] { Memo1Change(); }));
+    connect(m_testValuesEditor, &QsciScintilla::textChanged, this, guarded([this] { SynMemo1Change(); }));
     connect(m_testValuesEditor, &QsciScintilla::marginClicked, this, [this](int margin, int line) {
         if (margin != kBookmarkMargin)
             return;

@@ -1,5 +1,5 @@
 // The job file and the statement files it names, taken only as private plain files of the prober's
-// user and read and rewritten through one descriptor.
+// user, each read through one descriptor and each statement file rewritten through it.
 #include "job.h"
 
 #include "failure.h"
