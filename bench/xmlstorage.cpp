@@ -139,22 +139,17 @@ int main(int argc, char **argv)
         std::abort();
     seed.close();
     PageFile place(path);
-    const double toFile = best(runs, [&] {
+    const auto saveToDisk = [&]() -> std::unique_ptr<TWQFFile> {
         if (!loaded.SaveToFile(path, PageOption::ForceHeader, place))
             std::abort();
         return nullptr;
-    });
-    report("save to a file", toFile, written.size(), bare);
+    };
+    report("save to a file", best(runs, saveToDisk), written.size(), bare);
 
     // A page with a second name is written into its own file, once a synced copy of its old
     // bytes lies beside it.
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second.wqf")).constData()) != 0)
         std::abort();
-    const double intoFile = best(runs, [&] {
-        if (!loaded.SaveToFile(path, PageOption::ForceHeader, place))
-            std::abort();
-        return nullptr;
-    });
-    report("save into its own file", intoFile, written.size(), bare);
+    report("save into its own file", best(runs, saveToDisk), written.size(), bare);
     return 0;
 }
