@@ -1,5 +1,5 @@
-// The screening of a document before the reader sees it (document type size, entity expansion), on
-// the characters the reader will decode.
+// The screening of a document before the reader sees it (document type size, entity expansion, a
+// lone surrogate), on the characters the reader will decode.
 #include "xmllimits.h"
 
 #include "xmldecoding.h"
@@ -512,6 +512,15 @@ QString xmlLimitError(const QByteArray &input)
         return limitError(input);
     // In another encoding the bytes may hide markup from a look at them (UTF-7 writes "&" as
     // "+ACY-"), or count its characters wrong.
-    const QByteArray characters = decoding.text().toUtf8();
-    return limitError(characters);
+    const QString text = decoding.text();
+    // The converters the reader borrows hand over a lone surrogate, which no page can hold: the
+    // writer would refuse the page the reader took.
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            ++at;
+        else if (text[at].isSurrogate())
+            return errorAt(text.left(at + 1).toUtf8(), text.left(at).toUtf8().size(),
+                           QStringLiteral("Invalid XML character."));
+    }
+    return limitError(text.toUtf8());
 }

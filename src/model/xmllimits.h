@@ -13,5 +13,6 @@ constexpr int kEntityExpansionLimit = 4096;
 
 // Empty when the input is within the limits; otherwise the error as the reader words its own:
 // "In 'stream:' (line L pos C): ...". The limits hold on the characters the reader decodes, in
-// whatever encoding the input is.
+// whatever encoding the input is; among them may be no lone surrogate, which a converter the
+// reader borrows can hand over and no page can hold.
 QString xmlLimitError(const QByteArray &input);

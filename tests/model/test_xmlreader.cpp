@@ -414,6 +414,10 @@ private slots:
                 out += " a" + QByteArray::number(i) + "=''";
             return out + "/>";
         };
+        // A lone surrogate, which Qt's UTF-7 converter hands over: no writer could write it back.
+        QTest::newRow("UTF-7, a lone surrogate") << utf7 + "<wqf>a+2AA-</wqf>"
+                                                 << "In 'stream:' (line 1 pos 45): Invalid XML character.";
+        QTest::newRow("UTF-7, a surrogate pair") << utf7 + "<wqf>a+2D3eAA-</wqf>" << QString();
         QTest::newRow("UTF-7, 1024 hidden attributes") << utf7 + utf7Run(attributes(1024)) << QString();
         QTest::newRow("UTF-7, 1025 hidden attributes")
             << utf7 + utf7Run(attributes(1025))
