@@ -36,7 +36,12 @@ bool HasDrive(const QString &path)
 QString withTrailingSlash(const QString &folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 QString resolvedPath(const QString &path)
 {
-    const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + u'/' + path;
+    const QString current = QDir::currentPath();
+    // A working folder that was removed has no path: a relative path is read from it as it
+    // stands, as the system reads it, and never from "/".
+    if (!QFileInfo(path).isAbsolute() && current.isEmpty())
+        return path;
+    const QString absolute = QFileInfo(path).isAbsolute() ? path : current + u'/' + path;
 #ifdef Q_OS_WIN
     // The system itself drops a ".." with the name before it.
     return QDir::cleanPath(absolute);

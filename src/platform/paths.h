@@ -14,6 +14,7 @@ QString withTrailingSlash(const QString &folder);
 
 // path made absolute and read as the system reads it: a ".." leaves the folder the path before
 // it leads to, links on the way followed, so the answer names the file that opening path
-// opens. Links elsewhere stay as written, the last name included.
+// opens. Links elsewhere stay as written, the last name included. A relative path stays as it is
+// where the working folder was removed.
 QString resolvedPath(const QString &path);
 } // namespace platform

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestPaths : public QObject {
     Q_OBJECT
 private slots:
@@ -83,6 +87,26 @@ private slots:
         QDir::setCurrent(cwd);
         QCOMPARE(answer, folder + "/" + resolved);
         QCOMPARE(platform::resolvedPath(folder + "/" + path), folder + "/" + resolved);
+    }
+
+    // A working folder that was removed has no path: a relative path still names what opening it
+    // there opens, which is nothing, never a file of "/".
+    void resolvedPathFromARemovedFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("gone"));
+        const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+        QVERIFY(back >= 0);
+        QCOMPARE(::chdir(QFile::encodeName(dir.filePath("gone")).constData()), 0);
+        QCOMPARE(::rmdir(QFile::encodeName(dir.filePath("gone")).constData()), 0);
+        const QString answer = platform::resolvedPath("p.wqf");
+        const int opened = ::open(QFile::encodeName(answer).constData(), O_RDONLY);
+        const int reason = errno;
+        QCOMPARE(::fchdir(back), 0);
+        ::close(back);
+        QVERIFY2(answer != "/p.wqf", qPrintable(answer));
+        QCOMPARE(opened, -1);
+        QCOMPARE(reason, ENOENT);
     }
 
     void packedFileTime()
