@@ -14,7 +14,15 @@ void setReason(QString *error, const QString &reason)
 }
 
 const QString kChanged = QStringLiteral("It has been changed by another program");
+const QString kSaving = QStringLiteral("Another program is saving it; try again once it is done");
+const QString kNewBytesNotDurable =
+    QStringLiteral("%1. The page holds the new bytes, but they may not survive a power cut");
 } // namespace
+
+QString unableToWrite(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Unable to write file \"%1\": %2").arg(fileName, reason);
+}
 
 PageFile::PageFile(const QString &path) : m_path(path)
 {
@@ -77,7 +85,14 @@ std::optional<QByteArray> PageFile::read(unsigned *mode, QString *error) const
         reason = m_folderError;
     else if (!m_file)
         reason = m_folder.status(m_name) ? QStringLiteral("It is not a plain file") : qt_error_string(ENOENT);
-    else if (const Place now = place(&reason); now == Place::Page)
+    else if (const Place now = place(&reason);
+             now == Place::Page && m_opened && m_opened.status().identity == m_file->identity) {
+        // Through the file a save holds, which is what its write will replace.
+        std::optional<QByteArray> bytes = m_opened.readAll(error);
+        if (bytes && mode)
+            *mode = m_opened.status().mode & 0777;
+        return bytes;
+    } else if (now == Place::Page)
         return m_folder.read(m_name, m_file->identity, mode, error);
     else if (now != Place::Unknown)
         reason = kChanged;
@@ -133,10 +148,39 @@ void PageFile::consent()
     m_consent.replacing = m_consent.folder.status(m_consent.name);
 }
 
+bool PageFile::lock(QString *error)
+{
+    m_opened = OpenedFile();
+    if (!m_file || place() != Place::Page)
+        return true;
+    m_opened = m_folder.openFile(m_name, HeldFolder::Access::ReadWrite, m_file->identity);
+    if (!m_opened) {
+        // Who may not write the file cannot save it in any way that a lock would guard; what it
+        // holds is still read for a backup.
+        m_opened = m_folder.openFile(m_name, HeldFolder::Access::Read, m_file->identity);
+        return true;
+    }
+    if (m_opened.lockExclusively(fileCalls().lockPatience) != OpenedFile::Lock::Busy)
+        return true;
+    m_opened = OpenedFile();
+    setReason(error, kSaving);
+    return false;
+}
+
+void PageFile::unlock()
+{
+    m_opened = OpenedFile();
+    m_backup.reset();
+}
+
+void PageFile::setBackup(FileCopy copy) { m_backup = std::move(copy); }
+
 WriteResult PageFile::write(const QByteArray &bytes, QString *error)
 {
     m_pending = bytes;
     m_lastResult = writeNow(error);
+    // The lock lasts until the new bytes are synced, and no longer: not over a question.
+    m_opened = OpenedFile();
     m_waiting = m_lastResult == WriteResult::Cancelled;
     if (!m_waiting)
         decline();
@@ -148,13 +192,23 @@ void PageFile::decline()
     m_waiting = false;
     m_pending.clear();
     m_consent = Consent();
-    m_oldBytesCopied = false;
+    m_backup.reset();
 }
 
 WriteResult PageFile::writeAgain(QString *error)
 {
     const QByteArray bytes = m_pending;
     return write(bytes, error);
+}
+
+WriteResult PageFile::stopped(Decision decision, const QString &why, QString *error)
+{
+    if (decision == Decision::Unknown) {
+        setReason(error, why);
+        return WriteResult::Failed;
+    }
+    setReason(error, kChanged);
+    return WriteResult::Cancelled;
 }
 
 WriteResult PageFile::writeNow(QString *error)
@@ -171,16 +225,17 @@ WriteResult PageFile::writeNow(QString *error)
     // Looked at before the new file exists: a changed place stops the write before anything is
     // made.
     Place seen = Place::Gone;
-    const Decision decision = decide(&why, &seen);
-    if (decision == Decision::Unknown) {
-        setReason(error, why);
-        return WriteResult::Failed;
-    }
-    if (decision == Decision::Changed) {
-        setReason(error, kChanged);
-        return WriteResult::Cancelled;
-    }
+    Decision decision = decide(&why, &seen);
+    if (decision == Decision::Unknown || decision == Decision::Changed)
+        return stopped(decision, why, error);
     const bool own = decision == Decision::Own;
+    if (own && seen == Place::Page && !m_opened) {
+        if (!lock(error))
+            return WriteResult::Failed;
+        // Another save may have ended while this one waited: looked at again.
+        if (const Decision now = decide(&why, &seen); now != decision)
+            return stopped(now == Decision::Unknown ? now : Decision::Changed, why, error);
+    }
     ReplaceOptions options;
     if (m_file) {
         options.mode = m_file->mode & 0777;
@@ -188,20 +243,65 @@ WriteResult PageFile::writeNow(QString *error)
         if (seen == Place::Page)
             options.keep = m_file->identity;
     }
-    options.oldBytesCopied = m_oldBytesCopied;
+    if (own && seen == Place::Page) {
+        if (m_opened && m_opened.file()->isWritable())
+            options.kept = &m_opened;
+        if (m_backup)
+            options.oldBytes = &*m_backup;
+    }
     Decision last = decision;
     options.beforeRename = [&] {
         last = decide(&why);
         return last == decision;
     };
     std::optional<NameStatus> written;
-    const WriteResult result = replaceInFolder(own ? m_folder : m_consent.folder, own ? m_name : m_consent.name,
-                                               m_pending, options, error, &written);
+    WriteResult result = replaceInFolder(own ? m_folder : m_consent.folder, own ? m_name : m_consent.name, m_pending,
+                                         options, error, &written);
     if (written)
         adopt(!own, *written);
-    if (result == WriteResult::Cancelled)
+    if (result == WriteResult::Cancelled) {
         setReason(error, last == Decision::Unknown ? why : kChanged);
-    return result == WriteResult::Cancelled && last == Decision::Unknown ? WriteResult::Failed : result;
+        if (last == Decision::Unknown)
+            result = WriteResult::Failed;
+    }
+    if (result == WriteResult::NotDurable && !(own && putBackupBack()) && error)
+        *error = kNewBytesNotDurable.arg(*error);
+    return result;
+}
+
+bool PageFile::putBackupBack()
+{
+    const std::optional<QByteArray> bytes = m_backup ? m_backup->folder.read(m_backup->name) : std::nullopt;
+    return bytes && putBack(*bytes);
+}
+
+bool PageFile::putBack(const QByteArray &bytes)
+{
+    if (read() == bytes)
+        return true;
+    Place seen = Place::Gone;
+    if (decide(nullptr, &seen) != Decision::Own)
+        return false;
+    ReplaceOptions options;
+    if (m_file) {
+        options.mode = m_file->mode & 0777;
+        if (seen == Place::Page)
+            options.keep = m_file->identity;
+    }
+    std::optional<NameStatus> restored;
+    const WriteResult result = replaceInFolder(m_folder, m_name, bytes, options, nullptr, &restored);
+    if (restored)
+        adopt(false, *restored);
+    return result == WriteResult::Written || result == WriteResult::NotDurable;
+}
+
+QString PageFile::leftoverCopy() const
+{
+    if (!m_file || !m_file->identity)
+        return QString();
+    const QString name = oldBytesName(*m_file->identity);
+    const std::optional<NameStatus> there = m_folder.status(name);
+    return there && there->isFile ? m_folder.path() + name : QString();
 }
 
 void PageFile::adopt(bool moved, const NameStatus &written)

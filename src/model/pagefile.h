@@ -4,7 +4,9 @@
 // file is read and replaced relative to that folder and never through a link at its name, so
 // that another user who renames or swaps names meanwhile can never lead a save into another
 // file or another folder. Right before new bytes replace the file, it checks that the page's
-// path still leads there; when it does not, the write stops and the user decides.
+// path still leads there; when it does not, the write stops and the user decides. One save of
+// the page runs at a time: each holds a lock of the page's file from before its old bytes are
+// read until its new ones are synced.
 #include "base/atomicfile.h"
 #include "base/heldfolder.h"
 
@@ -12,6 +14,9 @@
 #include <QString>
 
 #include <optional>
+
+// The reason of a failed write of the page fileName, as the user reads it.
+QString unableToWrite(const QString &fileName, const QString &reason);
 
 class PageFile {
 public:
@@ -35,6 +40,8 @@ public:
     const QString &path() const { return m_path; }
     // why (when given) receives the reason of an Unknown.
     Place place(QString *why = nullptr) const;
+    // The page had a file when last looked at.
+    bool hasFile() const { return m_file.has_value(); }
     // The page's own mode: its file's as it is now while the path leads to it, else as it
     // was when last seen; none for a page that had no file.
     std::optional<unsigned> mode();
@@ -44,16 +51,29 @@ public:
     // The folder the page's path names, that of the link for a page behind one: what lies
     // "beside the page" is made there.
     const HeldFolder &folderOfPath() const { return m_linkFolder.isHeld() ? m_linkFolder : m_folder; }
-    // A synced copy of what the page's file holds now lies beside it (its backup), so that a
-    // write into the file itself makes none of its own; until a write ends.
-    void setOldBytesCopied(bool copied) { m_oldBytesCopied = copied; }
+
+    // Starts a save: holds off every other program's save of the page (an exclusive lock of its
+    // file) until the end of the next write, waiting a while for one that runs. False, with
+    // error given the reason, when another held it all that time; nothing changed then. A page
+    // without a file, or whose file the user may not write, takes no lock.
+    bool lock(QString *error = nullptr);
+    // Ends a save that ends before its write.
+    void unlock();
+    // The page's file while a save holds it (for what its copies take of it); none else.
+    const OpenedFile *file() const { return m_opened ? &m_opened : nullptr; }
+    // A whole copy of the page's bytes (its backup) lies at copy, made since the lock: a write
+    // into the page's own file needs no other, and puts this one back where the page could not
+    // get its old bytes again. Until the write ends.
+    void setBackup(FileCopy copy);
 
     // Makes the page's file hold bytes, with the page's mode as mode() last gave it, its owner,
-    // group and other names kept. The place is checked before the bytes are written and once
-    // more when they are on the disk, right before they take its place. When it changed,
-    // nothing is written and the answer is Cancelled: the user decides, and consent() lets
-    // writeAgain() put the page in place of what has the path's name then. A place that cannot
-    // be looked at fails with the reason. error (when given) receives the reason of a failure.
+    // group and other names kept. The place is checked before the bytes are written, once more
+    // when the lock is held, and once more when they are on the disk, right before they take
+    // its place. When it changed, nothing is written and the answer is Cancelled: the user
+    // decides, and consent() lets writeAgain() put the page in place of what has the path's name
+    // then. A place that cannot be looked at fails with the reason. Where only the folder's sync
+    // failed (NotDurable), the backup is put back; without one the error says that the page
+    // holds the new bytes. error (when given) receives the reason of a failure.
     WriteResult write(const QByteArray &bytes, QString *error = nullptr);
     // The last write was stopped by a changed place, and its bytes wait for the user's answer.
     bool waitsForConsent() const { return m_waiting; }
@@ -68,12 +88,24 @@ public:
     // How the last write ended.
     WriteResult lastResult() const { return m_lastResult; }
 
+    // Puts bytes (a backup's) back into the page's file, in its place, when the file no longer
+    // holds them; nothing for a page that holds them. True when the page holds them afterwards.
+    bool putBack(const QByteArray &bytes);
+
+    // The copy of the page's old bytes that a save into its own file left beside it, when it
+    // ended before it could remove it; empty when there is none.
+    QString leftoverCopy() const;
+
 private:
     // Where the bytes may go now.
     enum class Decision { Own, Consented, Changed, Unknown };
     // seen (when given) receives what the path led to.
     Decision decide(QString *why, Place *seen = nullptr) const;
     WriteResult writeNow(QString *error);
+    // The answer for a decision that lets no bytes go.
+    WriteResult stopped(Decision decision, const QString &why, QString *error);
+    // The backup's bytes back in the page's file after a write whose folder did not sync.
+    bool putBackupBack();
     // The file just written is the page's from now on; moved: in the folder of the consent.
     void adopt(bool moved, const NameStatus &written);
 
@@ -87,6 +119,8 @@ private:
     QString m_folderError;
     // The page's file when last seen, its mode as last seen; none while it had none.
     std::optional<NameStatus> m_file;
+    // The page's file while a save holds it: locked where opened for writing.
+    OpenedFile m_opened;
     // What the user agreed to replace: the folder the path led to and what its name held.
     struct Consent {
         bool given = false;
@@ -98,6 +132,6 @@ private:
     Consent m_consent;
     QByteArray m_pending;
     bool m_waiting = false;
-    bool m_oldBytesCopied = false;
+    std::optional<FileCopy> m_backup;
     WriteResult m_lastResult = WriteResult::Written;
 };

@@ -468,41 +468,36 @@ bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options)
         return true;
     // Nobody to ask here: a name that changed while the bytes were written stays as it is.
     if (place.lastResult() == WriteResult::Cancelled)
-        m_lastError =
-            QStringLiteral("Unable to write file \"%1\": It has been changed by another program").arg(fileName);
+        m_lastError = unableToWrite(fileName, QStringLiteral("It has been changed by another program"));
     return false;
 }
 
-bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options, PageFile &place)
+std::optional<QByteArray> TWQFFile::bytesToSave(const QString &fileName, PageOptions options,
+                                                std::optional<unsigned> mode)
 {
     m_fileName = fileName;
     // The new file takes the page's mode before it replaces the old one, the read-only
     // attribute included; nothing is changed through the name.
-    if (const std::optional<unsigned> mode = place.mode(); mode && platform::modeIsReadOnly(*mode))
-        if (!DoReadOnly(fileName))
-            return false;
+    if (mode && platform::modeIsReadOnly(*mode) && !DoReadOnly(fileName))
+        return std::nullopt;
     QByteArray bytes;
     if (!serialize(bytes, options))
+        return std::nullopt;
+    return bytes;
+}
+
+bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options, PageFile &place)
+{
+    const std::optional<QByteArray> bytes = bytesToSave(fileName, options, place.mode());
+    if (!bytes)
         return false;
     QString reason;
-    const WriteResult result = place.write(bytes, &reason);
-    return written(fileName, result, reason);
-}
-
-bool TWQFFile::saveAgain(const QString &fileName, PageFile &place)
-{
-    QString reason;
-    const WriteResult result = place.writeAgain(&reason);
-    return written(fileName, result, reason);
-}
-
-bool TWQFFile::written(const QString &fileName, WriteResult result, const QString &reason)
-{
+    const WriteResult result = place.write(*bytes, &reason);
     if (result == WriteResult::Written)
         return true;
     // A changed place is the user's to decide, no error.
     if (result != WriteResult::Cancelled)
-        m_lastError = QStringLiteral("Unable to write file \"%1\": %2").arg(fileName, reason);
+        m_lastError = unableToWrite(fileName, reason);
     return false;
 }
 

@@ -196,11 +196,13 @@ public:
     bool SaveToFile(const QString &fileName, PageOptions options);
     // Into the page's place on disk, which checks right before the rename that the name still
     // leads there. When it does not, nothing is written, the answer is false and
-    // place.lastResult() is Cancelled: the user decides, and after place.consent() saveAgain()
-    // writes the same bytes.
+    // place.lastResult() is Cancelled: the user decides, and after place.consent()
+    // place.writeAgain() writes the same bytes.
     bool SaveToFile(const QString &fileName, PageOptions options, PageFile &place);
-    // The bytes the place's last write was stopped with, written again.
-    bool saveAgain(const QString &fileName, PageFile &place);
+    // What a save of the page under fileName writes, once the read-only hook allowed it for a
+    // file of mode; none, with the reason in LastError() (unchanged after a refusal), when the
+    // page is not to be written.
+    std::optional<QByteArray> bytesToSave(const QString &fileName, PageOptions options, std::optional<unsigned> mode);
     bool SaveToStream(QIODevice &stream, PageOptions options);
     // The hook's answer; true without a hook. A hook that fails refuses: an answer that
     // could not be had is no consent to overwrite.
@@ -222,8 +224,6 @@ public:
 
 private:
     bool serialize(QByteArray &bytes, PageOptions options);
-    // How a write into the place ended, as the answer and the last error.
-    bool written(const QString &fileName, WriteResult result, const QString &reason);
     bool captureError(const std::function<bool()> &work);
     // Puts the document read parses (keeping whitespace-only text with whitespace) in the
     // tree's place and sorts its children into the page's parts.

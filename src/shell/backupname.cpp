@@ -2,13 +2,12 @@
 // or in the folder an absolute backup path names.
 #include "backupname.h"
 
-#include "base/atomicfile.h"
-#include "model/pagefile.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -31,25 +30,25 @@ QString timeFormatWithoutZone(const QLocale &locale)
     return format.trimmed();
 }
 
-bool makeFolder(const QString &folder) { return QDir().mkpath(folder) && QFileInfo(folder).isDir(); }
-
 // Where the backups of a page in pageFolder go under the setting backupPath: a folder below the
-// page's, reached from it without following a link, or a folder of its own, made when missing;
-// the page's own folder when that cannot be.
-HeldFolder ownBackupFolder(const HeldFolder &pageFolder, const QString &backupPath)
+// page's, reached from it without following a link, or a folder of its own, reached without a
+// link another user could have put on the way; each made when missing (or not, as missing
+// says). The page's own folder when that cannot be.
+HeldFolder ownBackupFolder(const HeldFolder &pageFolder, const QString &backupPath, HeldFolder::Missing missing)
 {
     const QString &b = backupPath;
     if (b.isEmpty() || folderPart(b) == u".")
         return HeldFolder();
     if (!platform::HasDrive(b))
-        return pageFolder.subfolder(QString(b).replace(u'\\', u'/'));
+        return pageFolder.subfolder(QString(b).replace(u'\\', u'/'), nullptr, missing);
     // A drive or share of another platform is no place here.
-    return QDir::isAbsolutePath(b) && makeFolder(b) ? HeldFolder::open(b) : HeldFolder();
+    return QDir::isAbsolutePath(b) ? HeldFolder::reach(b, nullptr, missing) : HeldFolder();
 }
 
-HeldFolder backupFolder(const HeldFolder &pageFolder, const QString &backupPath)
+HeldFolder backupFolder(const HeldFolder &pageFolder, const QString &backupPath,
+                        HeldFolder::Missing missing = HeldFolder::Missing::Make)
 {
-    HeldFolder own = ownBackupFolder(pageFolder, backupPath);
+    HeldFolder own = ownBackupFolder(pageFolder, backupPath, missing);
     return own.isHeld() ? std::move(own) : pageFolder.subfolder(QString());
 }
 
@@ -71,12 +70,12 @@ int freeNumber(const HeldFolder &folder, const QString &base, int n)
     return n;
 }
 
-// Writes bytes to the new file name in folder and reads them back; a copy that is not exact is
-// removed.
-bool copyExactly(const QByteArray &bytes, unsigned mode, const HeldFolder &folder, const QString &name)
+// Writes bytes, those of page, to the new file name in folder and reads them back; a copy that
+// is not exact is removed.
+bool copyExactly(const QByteArray &bytes, const OpenedFile &page, const HeldFolder &folder, const QString &name)
 {
-    // A copy is never readable by more users than its page.
-    if (!writeNewFileIn(folder, name, bytes, mode & 0666))
+    const WriteResult result = writeCopyIn(folder, name, bytes, page);
+    if (result != WriteResult::Written && result != WriteResult::NotDurable)
         return false;
     if (folder.read(name) == bytes)
         return true;
@@ -105,25 +104,39 @@ QString makeBackupPath(const QString &pagePath, const QString &backupPath, const
     return folder.path() + numbered(base, freeNumber(folder, base, 1));
 }
 
-QString makeBackup(const HeldFolder &pageFolder, const QString &pagePath, const QString &backupPath,
-                   const QByteArray &bytes, unsigned mode, const QDateTime &when, const QLocale &locale)
+std::optional<FileCopy> makeBackup(const HeldFolder &pageFolder, const QString &pagePath, const QString &backupPath,
+                                   const QByteArray &bytes, const OpenedFile &page, const QDateTime &when,
+                                   const QLocale &locale)
 {
-    const HeldFolder folder = backupFolder(pageFolder, backupPath);
+    HeldFolder folder = backupFolder(pageFolder, backupPath);
     const QString base = backupBaseName(pagePath, when, locale);
     for (int n = freeNumber(folder, base, 1); n < 10000; n = freeNumber(folder, base, n + 1)) {
         const QString name = numbered(base, n);
-        if (copyExactly(bytes, mode, folder, name))
-            return folder.path() + name;
+        if (copyExactly(bytes, page, folder, name))
+            return FileCopy{std::move(folder), name};
         // Anything but another file taking the name first ends it.
         if (!folder.status(name))
             break;
     }
-    return QString();
+    return std::nullopt;
 }
 
-bool restoreBackup(const QByteArray &backup, PageFile &page)
+QString newestBackup(const HeldFolder &pageFolder, const QString &pagePath, const QString &backupPath)
 {
-    if (page.read() == backup)
-        return true;
-    return page.write(backup) == WriteResult::Written;
+    const HeldFolder folder = backupFolder(pageFolder, backupPath, HeldFolder::Missing::Stop);
+    // A time stamp begins with the date's first digit; another page's name goes on with text.
+    const QRegularExpression backup(
+        QStringLiteral("^%1\\.[0-9].*\\.bak$").arg(QRegularExpression::escape(QFileInfo(pagePath).completeBaseName())));
+    QString newest;
+    qint64 newestTime = 0;
+    for (const QString &name : folder.names()) {
+        if (!backup.match(name).hasMatch())
+            continue;
+        const std::optional<NameStatus> there = folder.status(name);
+        if (there && there->isFile && (newest.isEmpty() || there->modified.value_or(0) > newestTime)) {
+            newest = name;
+            newestTime = there->modified.value_or(0);
+        }
+    }
+    return newest.isEmpty() ? QString() : folder.path() + newest;
 }

@@ -42,6 +42,22 @@ Prompt changedQuestion(const QString &fileName, const QString &question)
     return prompt;
 }
 
+// What a message about a page that cannot be read adds: where a whole copy of it lies, the one a
+// save into its own file left when it broke off, else its newest backup; nothing without one.
+QString wholeCopyNote(const PageFile &place)
+{
+    if (!place.hasFile())
+        return QString();
+    if (const QString copy = place.leftoverCopy(); !copy.isEmpty())
+        return QStringLiteral("\r\nA whole copy of the page from before a save that broke off lies beside it: \"%1\"")
+            .arg(copy);
+    if (const QString backup =
+            newestBackup(place.folderOfPath(), place.path(), OptionStore().GetString(opt::BackupPath));
+        !backup.isEmpty())
+        return QStringLiteral("\r\nIts newest backup is \"%1\"").arg(backup);
+    return QString();
+}
+
 // The message about the first diagram section the page lacks; empty when it has them all.
 QString missingSectionMessage(const TWQFFile &doc)
 {
@@ -155,7 +171,7 @@ bool OpenPage::open(const QString &fileName)
     // a save later checks, never what took its name meanwhile.
     auto place = std::make_unique<PageFile>(path);
     if (!doc->LoadFromFile(path, optionsFromSettings(), *place)) {
-        const QString error = doc->LastError();
+        const QString error = doc->LastError() + wholeCopyNote(*place);
         doc.reset();
         showMessage(error);
         return false;
@@ -225,27 +241,25 @@ bool OpenPage::save(const QString &fileName)
     const bool pagesName = m_place && fullPath(fileName) == fullPath(m_fileName);
     std::unique_ptr<PageFile> newPlace = pagesName ? nullptr : std::make_unique<PageFile>(fileName);
     PageFile &place = pagesName ? *m_place : *newPlace;
-    std::optional<QByteArray> backup;
     QString reason;
-    bool saved = false;
+    WriteResult result = WriteResult::Failed;
     bool declined = false;
+    // A save that ends before its write lets go of the page's file too.
+    const auto release = qScopeGuard([&place] { place.unlock(); });
     try {
-        // Only the page's own file is copied, and only while its name still leads to it.
-        if (OptionStore().GetBoolDef(opt::Backup, opt::defaultBackup)) {
-            unsigned mode = 0;
-            backup = place.read(&mode);
-            // Only a copy known to be exact may ever be put back.
-            if (backup && makeBackup(place.folderOfPath(), fileName, OptionStore().GetString(opt::BackupPath), *backup,
-                                     mode, m_now(), QLocale::system())
-                              .isEmpty())
-                backup.reset();
-        }
-        // The backup is synced beside the page: a write into the page's own file needs no other
-        // copy of its old bytes.
-        place.setOldBytesCopied(backup.has_value());
-        if (!m_doc) {
+        // Another program's save of the page ends before this one reads anything of it.
+        if (!place.lock(&reason)) {
+            reason = unableToWrite(fileName, reason);
+        } else if (!m_doc) {
             reason = QStringLiteral("No page is open");
         } else {
+            // Only the page's own file is copied, and only while its name still leads to it.
+            if (OptionStore().GetBoolDef(opt::Backup, opt::defaultBackup))
+                if (const std::optional<QByteArray> old = place.read(); old && place.file())
+                    if (std::optional<FileCopy> backup =
+                            makeBackup(place.folderOfPath(), fileName, OptionStore().GetString(opt::BackupPath), *old,
+                                       *place.file(), m_now(), QLocale::system()))
+                        place.setBackup(std::move(*backup));
             // What the save writes of its own is no change of the user's.
             writingViews([this] {
                 if (m_saveSteps)
@@ -256,41 +270,45 @@ bool OpenPage::save(const QString &fileName)
             if (m_saveSteps)
                 m_saveSteps->quickCheck();
             m_doc->setLastError(QString());
-            saved = m_doc->SaveToFile(fileName, optionsFromSettings(), place);
-            // Asked while nothing new lies beside the page; asked again only when the place
-            // changed after the Yes.
-            while (!saved && place.waitsForConsent()) {
-                if (ask(changedQuestion(fileName, QStringLiteral("Would you like to overwrite it with this page?"))) !=
-                    PromptButton::Yes) {
-                    place.decline();
-                    declined = true;
-                    break;
+            if (const std::optional<QByteArray> bytes =
+                    m_doc->bytesToSave(fileName, optionsFromSettings(), place.mode())) {
+                QString why;
+                result = place.write(*bytes, &why);
+                // Asked while nothing new lies beside the page; asked again only when the place
+                // changed after the Yes.
+                while (result == WriteResult::Cancelled && place.waitsForConsent()) {
+                    if (ask(changedQuestion(fileName,
+                                            QStringLiteral("Would you like to overwrite it with this page?"))) !=
+                        PromptButton::Yes) {
+                        place.decline();
+                        declined = true;
+                        break;
+                    }
+                    place.consent();
+                    result = place.writeAgain(&why);
                 }
-                place.consent();
-                saved = m_doc->saveAgain(fileName, place);
+                if (result != WriteResult::Written && !declined)
+                    m_doc->setLastError(unableToWrite(fileName, why));
             }
-            if (!saved)
-                reason = m_doc->LastError();
+            reason = m_doc->LastError();
         }
     } catch (const std::exception &) {
         reason = currentExceptionMessage();
     }
-    if (saved) {
+    // The file holds what this save wrote, whether or not its folder's entry is on the disk: the
+    // changed-on-disk check takes no write of its own for another program's.
+    if (result == WriteResult::Written || result == WriteResult::NotDurable)
+        platform::GetFileStamp(fileName, m_fileTime);
+    if (result == WriteResult::Written) {
         // The caption follows only Save As, not the name a save was given.
         m_fileName = fileName;
         if (newPlace)
             m_place = std::move(newPlace);
-        platform::GetFileStamp(fileName, m_fileTime);
         setModified(false);
         return true;
     }
-    if (declined)
-        return false;
-    showMessage(QStringLiteral("Unable to save the file: ") + fileName + QStringLiteral(" Reason: ") + reason);
-    // Only a write that got as far as replacing the file has anything to put back: a failed
-    // save leaves the page's file as it was.
-    if (backup && place.lastResult() == WriteResult::NotDurable)
-        restoreBackup(*backup, place);
+    if (!declined)
+        showMessage(QStringLiteral("Unable to save the file: ") + fileName + QStringLiteral(" Reason: ") + reason);
     return false;
 }
 

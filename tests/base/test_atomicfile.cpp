@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace pellorinTest;
@@ -442,6 +444,115 @@ private slots:
         QVERIFY(finished);
         // Stopped at each of: made, two pieces written, synced, named (and replaced).
         QVERIFY2(stopAt > 5, qPrintable(QString::number(stopAt)));
+    }
+
+    // Where a new file cannot stand in for the file to keep (it has other names, its owner or
+    // group cannot be given, an attribute cannot be copied), the bytes go into the file itself:
+    // it stays whose it is, every name shows them, and nothing is left beside it.
+    void whichWay_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("intoTheFile");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("a second name") << "name" << true;
+        QTest::newRow("an owner that cannot be given") << "owner" << true;
+        QTest::newRow("a group that cannot be given") << "group" << true;
+        QTest::newRow("an attribute that cannot be copied") << "attribute" << true;
+    }
+    void whichWay()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, intoTheFile);
+        PELLORIN_REQUIRE_ROOT();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.wqf");
+        writeBytes(path, "old bytes");
+        const QByteArray name = QFile::encodeName(path);
+        if (trigger == "name")
+            QCOMPARE(::link(name.constData(), QFile::encodeName(dir.filePath("other")).constData()), 0);
+        if (trigger == "owner" || trigger == "group")
+            QCOMPARE(::lchown(name.constData(), trigger == "owner" ? kUserA : uid_t(-1), kTeam), 0);
+        if (trigger == "attribute")
+            QCOMPARE(::setxattr(name.constData(), "user.pellorin", "x", 1, 0), 0);
+        const FileCalls calls = fileCalls();
+        const auto restore = qScopeGuard([calls] { fileCalls() = calls; });
+        fileCalls().changeOwner = [](int, uint32_t, uint32_t) {
+            errno = EPERM;
+            return -1;
+        };
+        fileCalls().setAttribute = [](int, const char *, const void *, size_t) {
+            errno = EPERM;
+            return -1;
+        };
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        QString error;
+        QVERIFY2(replaceNameAtomically(path, "new bytes", &error), qPrintable(error));
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino == before.st_ino, intoTheFile);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(readBytes(path), QByteArray("new bytes"));
+        QStringList names{"page.wqf"};
+        if (trigger == "name") {
+            names.prepend("other");
+            QCOMPARE(readBytes(dir.filePath("other")), QByteArray("new bytes"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    }
+
+    // A folder's entries are synced through a descriptor that reads it. A folder the user may
+    // not read is made durable with its whole file system instead; any other failure to open
+    // it (out of descriptors, say) fails the write, as a failed sync does.
+    void folderThatCannotBeOpened_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("fileSystemAnswer"); // 0: its sync succeeds
+        QTest::addColumn<QString>("error"); // empty: written
+        QTest::newRow("out of descriptors") << EMFILE << 0 << "Too many open files";
+        QTest::newRow("not to be read") << EACCES << 0 << "";
+        QTest::newRow("not to be read, its file system fails") << EACCES << EIO << "Input/output error";
+    }
+    void folderThatCannotBeOpened()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, fileSystemAnswer);
+        QFETCH(QString, error);
+        static int refusal;
+        static int fileSystemRefusal;
+        static int fileSystemSyncs;
+        refusal = answer;
+        fileSystemRefusal = fileSystemAnswer;
+        fileSystemSyncs = 0;
+        const FileCalls calls = fileCalls();
+        const auto restore = qScopeGuard([calls] { fileCalls() = calls; });
+        fileCalls().openFolderForReading = [](int) {
+            errno = refusal;
+            return -1;
+        };
+        fileCalls().syncFileSystem = [](int) {
+            ++fileSystemSyncs;
+            errno = fileSystemRefusal;
+            return fileSystemRefusal ? -1 : 0;
+        };
+        for (const QString write : {"replace", "new"}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("page.wqf");
+            if (write == "replace")
+                writeBytes(path, "old bytes");
+            fileSystemSyncs = 0;
+            QString reason;
+            const bool written = write == "replace" ? replaceNameAtomically(path, "new bytes", &reason)
+                                                    : writeNewFile(path, "new bytes", &reason);
+            QVERIFY2(written == error.isEmpty(), qPrintable(write + ": " + reason));
+            if (!written)
+                QCOMPARE(reason, error);
+            QCOMPARE(fileSystemSyncs, answer == EACCES ? 1 : 0);
+            // Replaced already where the write got so far, but never reported as written.
+            if (write == "replace")
+                QCOMPARE(readBytes(path), QByteArray("new bytes"));
+        }
     }
 
     void missingFolderIsAFailure()

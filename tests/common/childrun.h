@@ -15,6 +15,7 @@ namespace pellorinTest {
 // Users and a group that exist only as numbers.
 inline constexpr uint32_t kUserA = 61001;
 inline constexpr uint32_t kUserB = 61002;
+inline constexpr uint32_t kUserC = 61003;
 inline constexpr uint32_t kTeam = 61100;
 
 struct ChildEnd {

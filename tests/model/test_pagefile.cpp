@@ -4,6 +4,7 @@
 #include "model/pagefile.h"
 #include "model/wqftypes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pellorinTest;
@@ -54,6 +60,22 @@ QString aclOf(const QString &path)
     getfacl.start("getfacl", {"-c", "-n", path});
     getfacl.waitForFinished();
     return QString::fromUtf8(getfacl.readAllStandardOutput());
+}
+
+// The bytes a page with this function name and these notes is saved as.
+QByteArray savedAs(const QString &function, const QString &notes)
+{
+    TWQFFile page;
+    QBuffer in;
+    in.setData(kPage);
+    in.open(QIODevice::ReadOnly);
+    page.LoadFromStream(in, {});
+    page.SetFunctionName(function);
+    page.SetEditorNotes(notes);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    page.SaveToStream(out, {});
+    return out.data();
 }
 } // namespace
 
@@ -172,6 +194,109 @@ private slots:
         if (secondName)
             names << "other name.wqf";
         QCOMPARE(QDir(team).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed), names);
+    }
+
+    // Two team members save a page with a second name at the same moment: the page ends up as
+    // one of their versions, whole, never the one's bytes over the other's.
+    void twoSavesAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.wqf");
+        const QString other = dir.filePath("q.wqf");
+        writeBytes(path, kPage);
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        // Written in several pieces each, of two lengths.
+        const QString notes[] = {QString(3 << 20, QChar('l')), QString(2 << 20, QChar('s'))};
+        const QByteArray versions[] = {savedAs("larger", notes[0]), savedAs("smaller", notes[1])};
+        for (int round = 0; round < 50; ++round) {
+            writeBytes(path, kPage);
+            int go[2];
+            QCOMPARE(::pipe(go), 0);
+            pid_t savers[2];
+            for (int i = 0; i < 2; ++i) {
+                savers[i] = ::fork();
+                QVERIFY(savers[i] >= 0);
+                if (savers[i] > 0)
+                    continue;
+                ::close(go[1]);
+                PageFile place(path);
+                TWQFFile page;
+                bool saved = page.LoadFromFile(path, {}, place);
+                page.SetFunctionName(i == 0 ? "larger" : "smaller");
+                page.SetEditorNotes(notes[i]);
+                char start;
+                // Both start when the test lets go of the pipe.
+                saved = saved && ::read(go[0], &start, 1) == 0 && page.SaveToFile(path, {}, place);
+                ::_exit(saved ? 0 : 1);
+            }
+            ::close(go[0]);
+            ::close(go[1]);
+            for (const pid_t saver : savers) {
+                int status = 0;
+                QCOMPARE(::waitpid(saver, &status, 0), saver);
+                QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            const QByteArray now = readBytes(path);
+            QVERIFY2(now == versions[0] || now == versions[1],
+                     qPrintable(QString("round %1: %2 bytes, a mixed page").arg(round).arg(now.size())));
+            QCOMPARE(readBytes(other), now);
+        }
+    }
+
+    // A read-only page of the user's own with a second name is written into its own file, with
+    // the owner's write bit for no longer than it takes to open it: a crash at any step leaves
+    // it read-only. Nor does opening it need /proc.
+    void readOnlyPageStaysReadOnly_data()
+    {
+        QTest::addColumn<bool>("withoutProc");
+        QTest::newRow("crash at each step") << false;
+        QTest::newRow("without /proc") << true;
+    }
+    void readOnlyPageStaysReadOnly()
+    {
+        QFETCH(bool, withoutProc);
+        PELLORIN_REQUIRE_ROOT();
+        const auto dir = passableFolder();
+        const QString pages = dir->filePath("pages");
+        QVERIFY(QDir().mkdir(pages));
+        QVERIFY(giveTo(pages, kUserA, kUserA, 0755));
+        const QString path = pages + "/p.wqf";
+        static int stopAt;
+        static int steps;
+        bool finished = false;
+        for (stopAt = withoutProc ? 0 : 1; !finished && stopAt < 50; ++stopAt) {
+            QFile::remove(path);
+            QFile::remove(pages + "/q.wqf");
+            for (const QString &name : QDir(pages).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(pages + '/' + name);
+            writeBytes(path, kPage);
+            QVERIFY(giveTo(path, kUserA, kUserA, 0444));
+            QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(pages + "/q.wqf").constData()), 0);
+            const ChildEnd end = runInChild([&]() -> QString {
+                if (withoutProc) {
+                    if (::unshare(CLONE_NEWNS) != 0 ||
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                        return "cannot hide /proc";
+                    fileCalls().offersUnnamedFiles = [] { return ::access("/proc/self/fd", X_OK) == 0; };
+                }
+                const gid_t group = kUserA;
+                if (::setgroups(1, &group) != 0 || ::setgid(kUserA) != 0 || ::setuid(kUserA) != 0)
+                    return "cannot become the page's owner";
+                steps = 0;
+                fileCalls().step = [](FileStep) {
+                    if (++steps == stopAt)
+                        ::raise(SIGKILL);
+                };
+                return openChangeAndSave(path);
+            });
+            QCOMPARE(end.failure, QString());
+            finished = !end.killed;
+            QCOMPARE(int(statOf(path).st_mode & 07777), 0444);
+        }
+        QVERIFY(finished);
+        QVERIFY(readBytes(path).contains("<fn>changed</fn>"));
+        QCOMPARE(readBytes(pages + "/q.wqf"), readBytes(path));
     }
 
     // A folder on the page's path that may no longer be searched: the save says so, instead of

@@ -14,19 +14,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using pellorinTest::ChildEnd;
 using pellorinTest::dataPath;
+using pellorinTest::kTeam;
+using pellorinTest::kUserA;
+using pellorinTest::kUserB;
+using pellorinTest::kUserC;
 using pellorinTest::PrompterGuard;
 using pellorinTest::readBytes;
 using pellorinTest::runInChild;
@@ -50,6 +58,40 @@ QString functionChild(const OpenPage &page, const QString &name)
 {
     const XmlElement *child = page.document() ? page.document()->FindFunctionChild(name) : nullptr;
     return child ? child->textContent() : QString("(none)");
+}
+
+// Whether user, in groups, may open path for reading.
+bool readableBy(uint32_t user, const std::vector<uint32_t> &groups, const QString &path)
+{
+    const ChildEnd end = pellorinTest::runAs(user, groups, [&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return QString("refused");
+        ::close(fd);
+        return QString();
+    });
+    return end.failure.isEmpty();
+}
+
+// The extended entries of path's access list ("user:61002:r--"), or "none".
+QString aclEntries(const QString &path)
+{
+    QProcess getfacl;
+    getfacl.start("getfacl", {"-c", "-n", "-E", path});
+    getfacl.waitForFinished();
+    QStringList named;
+    for (const QString &line : QString::fromUtf8(getfacl.readAllStandardOutput()).split('\n'))
+        if (QRegularExpression("^(user|group):[0-9]+:").match(line).hasMatch())
+            named << line.trimmed();
+    return named.isEmpty() ? QString("none") : named.join(' ');
+}
+
+// Where a copy of the old bytes of the file at path is left beside it.
+QString oldBytesCopyOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return QFileInfo(path).path() + '/' + oldBytesName(FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)});
 }
 } // namespace
 
@@ -632,8 +674,9 @@ private slots:
     }
 
     // A crash at any step of a save leaves the page whole (its old bytes or its new ones) or,
-    // while its own file is written, a whole copy of its old bytes beside it; every backup is
-    // whole, and nothing else is left but new bytes, whole, under a temporary name.
+    // while its own file is written, a whole copy of its old bytes beside it under a name that
+    // says so; every backup is whole, and nothing else is left but new bytes, whole, under a
+    // temporary name.
     void crashAtEachStep_data()
     {
         QTest::addColumn<bool>("secondName"); // the page is written into its own file
@@ -650,7 +693,9 @@ private slots:
         // Large enough to be written in several pieces.
         const QByteArray old = smallPage("a", "<notes>" + QByteArray(3 << 20, 'x') + "</notes>");
         const QString page = path("a.wqf");
-        const QRegularExpression temporary("^pellorin-[0-9a-f]{8}\\.new$");
+        // A leftover's name says what it holds.
+        const QRegularExpression newBytes("^pellorin-[0-9a-f]{8}\\.new$");
+        const QRegularExpression oldBytes("^pellorin-[0-9a-f]{8}\\.old$");
         static int stopAt;
         static int steps;
         const auto saveUntil = [&](int step) {
@@ -689,7 +734,8 @@ private slots:
                 if (name.endsWith(".bak"))
                     QVERIFY2(bytes == old, qPrintable(QString("step %1: a torn backup").arg(step)));
                 else if (name != "a.wqf" && name != "b.wqf")
-                    QVERIFY2(!finished && temporary.match(name).hasMatch() && (bytes == old || bytes == saved),
+                    QVERIFY2(!finished && ((newBytes.match(name).hasMatch() && bytes == saved) ||
+                                           (oldBytes.match(name).hasMatch() && bytes == old)),
                              qPrintable(QString("step %1: %2 is left").arg(step).arg(name)));
                 oldBytesKept = oldBytesKept || (name != "a.wqf" && name != "b.wqf" && bytes == old);
             }
@@ -720,6 +766,298 @@ private slots:
         // The page's own folder takes the backup instead.
         QCOMPARE(backups().size(), 1);
         QCOMPARE(readBytes(path(backups()[0])), smallPage("a"));
+    }
+
+    // One save of a page at a time: while another program's save holds the page's file, this
+    // one waits, and past its patience fails with nothing changed, no backup made.
+    void waitsForAnotherSave()
+    {
+        const QString page = writePage("p.wqf", smallPage("p"));
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("mine");
+        const auto patience = std::exchange(fileCalls().lockPatience, std::chrono::milliseconds(200));
+        const auto restore = qScopeGuard([patience] { fileCalls().lockPatience = patience; });
+        int other = ::open(QFile::encodeName(page).constData(), O_RDWR);
+        QVERIFY(other >= 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(other, F_OFD_SETLK, &whole), 0);
+        prompter().m_answers << PromptButton::Ok;
+        QVERIFY(!m_page->save(page));
+        QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
+                                            page + "\": Another program is saving it; try again once it is done"});
+        QCOMPARE(readBytes(page), smallPage("p"));
+        QCOMPARE(backups(), QStringList());
+        QVERIFY(m_page->isModified());
+        // Once the other save is over, this one goes through.
+        ::close(other);
+        QVERIFY(m_page->save(page));
+        QVERIFY(readBytes(page).contains("<fn>mine</fn>"));
+    }
+
+    // A write into the page's own file that fails: its old bytes go back; where they cannot, its
+    // backup's; where neither can, the message says that the page is damaged and names the
+    // whole copy of its old bytes.
+    void failedWriteIntoItsOwnFile_data()
+    {
+        QTest::addColumn<int>("failures"); // of the writes into the page's file, from the first
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("copy"); // the file the message names: "", "backup" or "old"
+        QTest::newRow("the new bytes, no backup") << 1 << false << "";
+        QTest::newRow("the new bytes, a backup") << 1 << true << "";
+        QTest::newRow("the old bytes too, a backup") << 2 << true << "";
+        QTest::newRow("the old bytes too, no backup") << 2 << false << "old";
+        QTest::newRow("every write, a backup") << 100 << true << "backup";
+        QTest::newRow("every write, no backup") << 100 << false << "old";
+    }
+    void failedWriteIntoItsOwnFile()
+    {
+        QFETCH(int, failures);
+        QFETCH(bool, backup);
+        QFETCH(QString, copy);
+        OptionStore().SetString(opt::Backup, backup ? "1" : "0");
+        const QByteArray old = smallPage("p");
+        const QString page = writePage("p.wqf", old);
+        // A second name: the bytes go into the page's own file.
+        QCOMPARE(::link(qPrintable(page), qPrintable(path("q.wqf"))), 0);
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("mine");
+        static ino_t pageFile;
+        static int failing;
+        struct stat st {};
+        QCOMPARE(::stat(qPrintable(page), &st), 0);
+        pageFile = st.st_ino;
+        failing = failures;
+        const QString oldCopy = oldBytesCopyOf(page);
+        const FileCalls calls = fileCalls();
+        const auto restore = qScopeGuard([calls] { fileCalls() = calls; });
+        // A disk that fails half-way: part of the bytes lands, then the error.
+        fileCalls().writeAt = [](int fd, const char *bytes, size_t size, long long offset) -> long long {
+            struct stat written {};
+            if (::fstat(fd, &written) != 0 || written.st_ino != pageFile || failing == 0)
+                return ::pwrite(fd, bytes, size, off_t(offset));
+            --failing;
+            (void)!::pwrite(fd, "#torn#", std::min<size_t>(size, 6), off_t(offset));
+            errno = EIO;
+            return -1;
+        };
+        prompter().m_answers << PromptButton::Ok;
+        QVERIFY(!m_page->save(page));
+        QString text =
+            "Unable to save the file: " + page + " Reason: Unable to write file \"" + page + "\": Input/output error";
+        const QString whole = copy == "old" ? oldCopy : copy == "backup" ? path(backups().value(0)) : QString();
+        if (!whole.isEmpty())
+            text += ". The file is damaged: its old bytes are whole in \"" + whole + '"';
+        QCOMPARE(promptTexts(), QStringList{text});
+        if (whole.isEmpty())
+            QCOMPARE(readBytes(page), old);
+        else
+            QCOMPARE(readBytes(whole), old);
+        QCOMPARE(readBytes(path("q.wqf")), readBytes(page));
+        // The copy goes once the page holds whole bytes again.
+        QCOMPARE(QFileInfo::exists(oldCopy), copy == "old");
+        QVERIFY(m_page->isModified());
+    }
+
+    // A crash while the page's own file is written leaves its old bytes whole in a copy whose
+    // name says what it holds (or in its backup), and the message about the torn page names it.
+    void crashInItsOwnFileNamesTheCopy_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("no backup") << false;
+        QTest::newRow("a backup") << true;
+    }
+    void crashInItsOwnFileNamesTheCopy()
+    {
+        QFETCH(bool, backup);
+        OptionStore().SetString(opt::Backup, backup ? "1" : "0");
+        // Blanks alone are dropped, so the new bytes are far shorter than the old.
+        const QByteArray old = smallPage("a", "<notes>" + QByteArray(1 << 16, ' ') + "</notes>");
+        const QString page = writePage("a.wqf", old);
+        QCOMPARE(::link(qPrintable(page), qPrintable(path("b.wqf"))), 0);
+        static ino_t pageFile;
+        struct stat st {};
+        QCOMPARE(::stat(qPrintable(page), &st), 0);
+        pageFile = st.st_ino;
+        const QString oldCopy = oldBytesCopyOf(page);
+        const ChildEnd end = runInChild([&] {
+            if (!m_page->open(page))
+                return QString("not opened");
+            m_page->document()->SetFunctionName("mine");
+            // Stopped once the new bytes are in, before the old ones' end is cut away.
+            fileCalls().writeAt = [](int fd, const char *bytes, size_t size, long long offset) -> long long {
+                const ssize_t written = ::pwrite(fd, bytes, size, off_t(offset));
+                struct stat file {};
+                if (::fstat(fd, &file) == 0 && file.st_ino == pageFile)
+                    ::raise(SIGKILL);
+                return written;
+            };
+            m_page->save(page);
+            return QString("not stopped");
+        });
+        QVERIFY(end.killed);
+        const QString whole = backup ? path(backups().value(0)) : oldCopy;
+        QVERIFY2(backup || QRegularExpression("/pellorin-[0-9a-f]{8}\\.old$").match(whole).hasMatch(),
+                 qPrintable(whole));
+        QCOMPARE(readBytes(whole), old);
+        QCOMPARE(QFileInfo::exists(oldCopy), !backup);
+        prompter().m_answers << PromptButton::Ok;
+        QVERIFY(!m_page->open(page));
+        QCOMPARE(prompter().m_prompts.size(), 1);
+        const QString text = prompter().m_prompts[0].text;
+        const QString note = backup ? "\r\nIts newest backup is \"" + whole + '"'
+                                    : "\r\nA whole copy of the page from before a save that broke off lies "
+                                      "beside it: \"" +
+                                          whole + '"';
+        QVERIFY2(text.startsWith("In 'stream:'") && text.endsWith(note), qPrintable(text));
+    }
+
+    // Every folder sync fails: the backup, whose bytes are synced, stays and is put back; without
+    // one the message says the page holds the new bytes but may lose them in a power cut.
+    void noFolderSyncs_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("a backup") << true;
+        QTest::newRow("no backup") << false;
+    }
+    void noFolderSyncs()
+    {
+        QFETCH(bool, backup);
+        OptionStore().SetString(opt::Backup, backup ? "1" : "0");
+        const QString page = writePage("p.wqf", smallPage("p"));
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("changed");
+        const SyncFileFunction sync = setSyncFolderFunction([](int) {
+            errno = EIO;
+            return -1;
+        });
+        const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
+        prompter().m_answers << PromptButton::Ok;
+        QVERIFY(!m_page->save(page));
+        QString text =
+            "Unable to save the file: " + page + " Reason: Unable to write file \"" + page + "\": Input/output error";
+        if (!backup)
+            text += ". The page holds the new bytes, but they may not survive a power cut";
+        QCOMPARE(promptTexts(), QStringList{text});
+        QVERIFY(m_page->isModified());
+        QCOMPARE(backups().size(), backup ? 1 : 0);
+        if (backup) {
+            QCOMPARE(readBytes(path(backups()[0])), smallPage("p"));
+            QCOMPARE(readBytes(page), smallPage("p"));
+        } else {
+            QVERIFY(readBytes(page).contains("<fn>changed</fn>"));
+        }
+    }
+
+    // A folder whose default access list names another user: a page that has no list of its own
+    // gets none by a save, nor does its backup, whichever way the page is written.
+    void folderDefaultAccessList_data()
+    {
+        QTest::addColumn<bool>("secondName");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("its own file") << true;
+    }
+    void folderDefaultAccessList()
+    {
+        QFETCH(bool, secondName);
+        PELLORIN_REQUIRE_ROOT();
+        if (QStandardPaths::findExecutable("setfacl").isEmpty())
+            QSKIP("setfacl is missing (package acl)");
+        QVERIFY(QDir(m_dir->path()).mkpath("team"));
+        const QString page = writePage("team/p.wqf", smallPage("p"));
+        QVERIFY(platform::setFileMode(page, 0640));
+        if (secondName)
+            QCOMPARE(::link(qPrintable(page), qPrintable(path("team/q.wqf"))), 0);
+        QCOMPARE(QProcess::execute("setfacl", {"-d", "-m", "u:" + QString::number(kUserB) + ":rwx", path("team")}), 0);
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("mine");
+        QVERIFY(m_page->save(page));
+        const QStringList made = QDir(path("team")).entryList({"*.bak"}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(aclEntries(page), QString("none"));
+        QCOMPARE(aclEntries(path("team/" + made[0])), QString("none"));
+        QCOMPARE(*platform::fileMode(page), 0640u);
+    }
+
+    // A backup is readable by no one who cannot read its page: it takes the page's group where
+    // the saver may give it, or no group's rights, and the page's access list.
+    void backupNoWiderThanItsPage_data()
+    {
+        QTest::addColumn<uint>("group"); // of the page
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("listed"); // the page's access list lets kUserB read it
+        QTest::newRow("the saver's own group in a team folder") << uint(kUserA) << 0640 << false;
+        QTest::newRow("an access list in a team folder") << uint(kUserA) << 0600 << true;
+        QTest::newRow("the team's group") << uint(kTeam) << 0640 << false;
+        QTest::newRow("a group the saver may not give") << uint(kUserB) << 0640 << false;
+    }
+    void backupNoWiderThanItsPage()
+    {
+        QFETCH(uint, group);
+        QFETCH(int, mode);
+        QFETCH(bool, listed);
+        PELLORIN_REQUIRE_ROOT();
+        if (listed && QStandardPaths::findExecutable("setfacl").isEmpty())
+            QSKIP("setfacl is missing (package acl)");
+        QVERIFY(platform::setFileMode(m_dir->path(), 0755));
+        QVERIFY(QDir(m_dir->path()).mkpath("team"));
+        QVERIFY(pellorinTest::giveTo(path("team"), 0, kTeam, 02775));
+        const QString page = writePage("team/p.wqf", smallPage("p"));
+        QVERIFY(pellorinTest::giveTo(page, kUserA, group, unsigned(mode)));
+        if (listed)
+            QCOMPARE(QProcess::execute("setfacl", {"-m", "u:" + QString::number(kUserB) + ":r", page}), 0);
+        const ChildEnd end = pellorinTest::runAs(kUserA, {kUserA, kTeam}, [&] {
+            if (!m_page->open(page))
+                return QString("not opened");
+            m_page->document()->SetFunctionName("mine");
+            return m_page->save(page) ? QString() : promptTexts().join('|');
+        });
+        QCOMPARE(end.failure, QString());
+        const QStringList made = QDir(path("team")).entryList({"*.bak"}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        const QString backup = path("team/" + made[0]);
+        QCOMPARE(readBytes(backup), smallPage("p"));
+        // Who reads the backup reads the page: the listed user, the page's group.
+        for (const uint32_t user : {kUserB, kUserC})
+            QVERIFY2(!readableBy(user, {user, kTeam}, backup) || readableBy(user, {user, kTeam}, page),
+                     qPrintable(QString::number(user)));
+        QCOMPARE(readableBy(kUserB, {kUserB, kTeam}, backup), listed || group == kTeam);
+        QCOMPARE(readableBy(kUserC, {kUserC, kTeam}, backup), group == kTeam);
+    }
+
+    // A backup folder named by an absolute path is reached without a link that another user
+    // could have put on the way; past such a link the backup goes beside the page.
+    void absoluteBackupFolder_data()
+    {
+        QTest::addColumn<uint>("linkOwner");
+        QTest::addColumn<int>("parentMode"); // of the folder the link is in
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link") << uint(kUserB) << 0755 << false;
+        QTest::newRow("one's own link in a folder others may write") << 0u << 0777 << false;
+        QTest::newRow("one's own link in a sticky folder") << 0u << 01777 << true;
+        QTest::newRow("one's own link in one's own folder") << 0u << 0755 << true;
+    }
+    void absoluteBackupFolder()
+    {
+        QFETCH(uint, linkOwner);
+        QFETCH(int, parentMode);
+        QFETCH(bool, followed);
+        PELLORIN_REQUIRE_ROOT();
+        QVERIFY(QDir(m_dir->path()).mkpath("shared"));
+        QVERIFY(QDir(m_dir->path()).mkpath("elsewhere"));
+        QVERIFY(pellorinTest::giveTo(path("elsewhere"), linkOwner, linkOwner, 0777));
+        QVERIFY(platform::setFileMode(path("shared"), unsigned(parentMode)));
+        QVERIFY(QFile::link(path("elsewhere"), path("shared/backups")));
+        QCOMPARE(::lchown(qPrintable(path("shared/backups")), linkOwner, linkOwner), 0);
+        OptionStore().SetString(opt::BackupPath, path("shared/backups"));
+        const QString page = writePage("a.wqf", smallPage("a"));
+        QVERIFY(m_page->open(page));
+        m_page->document()->SetFunctionName("mine");
+        QVERIFY(m_page->save(page));
+        QCOMPARE(QDir(path("elsewhere")).entryList({"*.bak"}, QDir::Files).size(), followed ? 1 : 0);
+        QCOMPARE(backups().size(), followed ? 0 : 1);
+        QCOMPARE(m_page->makeBackupName(page).startsWith(path("shared/backups/")), followed);
     }
 
     void saveAsRenames()

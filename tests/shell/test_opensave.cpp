@@ -68,7 +68,7 @@ bool restoreBackup(const QString &backupPath, const QString &pagePath)
     if (!bytes)
         return false;
     PageFile page(pagePath);
-    return ::restoreBackup(*bytes, page);
+    return page.putBack(*bytes);
 }
 
 // A copy of from made as backups are made, never over anything of that name; true only when it
