@@ -37,10 +37,6 @@ QString withTrailingSlash(const QString &folder) { return folder.endsWith(u'/') 
 QString resolvedPath(const QString &path)
 {
     const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + u'/' + path;
-#ifdef Q_OS_WIN
-    // The system itself drops a ".." with the name before it.
-    return QDir::cleanPath(absolute);
-#else
     QStringList names;
     for (const QString &name : absolute.split(u'/', Qt::SkipEmptyParts)) {
         if (name == u".")
@@ -58,7 +54,6 @@ QString resolvedPath(const QString &path)
         names << name;
     }
     return u'/' + names.join(u'/');
-#endif
 }
 
 } // namespace platform
