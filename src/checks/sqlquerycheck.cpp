@@ -319,14 +319,7 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
     }
 }
 
-QString proberProgramIn(const QString &programFolder)
-{
-#ifdef Q_OS_WIN
-    return ProgramFolder + QStringLiteral("qverify/qverify.exe");
-#else
-    return programFolder + QStringLiteral("qverify/qverify");
-#endif
-}
+QString proberProgramIn(const QString &programFolder) { return programFolder + QStringLiteral("qverify/qverify"); }
 
 QString maskFileIn(const QString &programFolder) { return programFolder + QStringLiteral("plugins/qverify/mask.txt"); }
 

@@ -6,14 +6,11 @@
 
 #include <QHash>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace {
 
@@ -271,10 +268,8 @@ void TMLTree::SlabStore::grow(uint32_t count)
     if (!slab)
         throw std::bad_alloc();
     m_slabs.emplace_back(slab);
-#ifdef MADV_HUGEPAGE
     if (large)
         madvise(slab, bytes, MADV_HUGEPAGE); // only a hint: without it the pages stay small
-#endif
     for (size_t i = 0; i < chunks; ++i)
         m_chunks.push_back(static_cast<char *>(slab) + i * chunkBytes);
     m_end = uint32_t(m_chunks.size() << m_chunkBits);

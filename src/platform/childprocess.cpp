@@ -5,12 +5,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
-#endif
 
 namespace platform {
 namespace {
@@ -21,13 +18,9 @@ constexpr int kPollMs = 50;
 // running and holding the output pipe.
 void killGroup(QProcess &process, qint64 pid)
 {
-#ifdef Q_OS_UNIX
     // The program is not reaped before the next wait, so its group still exists.
     if (pid > 0 && ::kill(-pid_t(pid), SIGKILL) == 0)
         return;
-#else
-    Q_UNUSED(pid);
-#endif
     process.kill();
 }
 
@@ -36,12 +29,8 @@ void killGroup(QProcess &process, qint64 pid)
 // while it does.
 void endLeftovers(qint64 pid)
 {
-#ifdef Q_OS_UNIX
     if (pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
-#else
-    Q_UNUSED(pid);
-#endif
 }
 
 // The output as far as the limit lets it grow.
@@ -88,10 +77,8 @@ ChildRun runChildProcess(const QString &program, const QStringList &arguments, i
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
     // A group of its own, so that a time-out can end the program's children too.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
     process.start();
     if (!process.waitForStarted(-1)) {
         run.error = process.errorString();

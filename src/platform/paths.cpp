@@ -42,10 +42,6 @@ QString resolvedPath(const QString &path)
     if (!QFileInfo(path).isAbsolute() && current.isEmpty())
         return path;
     const QString absolute = QFileInfo(path).isAbsolute() ? path : current + u'/' + path;
-#ifdef Q_OS_WIN
-    // The system itself drops a ".." with the name before it.
-    return QDir::cleanPath(absolute);
-#else
     QStringList names;
     for (const QString &name : absolute.split(u'/', Qt::SkipEmptyParts)) {
         if (name == u".")
@@ -63,7 +59,6 @@ QString resolvedPath(const QString &path)
         names << name;
     }
     return u'/' + names.join(u'/');
-#endif
 }
 
 } // namespace platform

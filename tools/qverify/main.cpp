@@ -26,11 +26,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
-
-#ifdef Q_OS_UNIX
 #include <sys/resource.h>
-#endif
+#include <vector>
 
 namespace {
 
@@ -45,7 +42,6 @@ QString verdictOf(Judge &judge, const QString &statement)
     return judge.verdict(statement, shape);
 }
 
-#ifdef Q_OS_UNIX
 // Every statement file stays open from its reading to its verdict, and a page may hold more
 // statements than the usual soft limit of descriptors.
 void allowAllOpenFiles()
@@ -56,16 +52,13 @@ void allowAllOpenFiles()
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
-#endif
 
 int run(const QStringList &arguments)
 {
     if (arguments.size() != 2)
         fail(QStringLiteral("usage: qverify <job file>"));
     const Job job = readJob(arguments[1]);
-#ifdef Q_OS_UNIX
     allowAllOpenFiles();
-#endif
     std::vector<std::unique_ptr<JobFile>> files;
     QStringList statements;
     for (const QString &path : job.statementFiles) {
