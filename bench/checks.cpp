@@ -5,6 +5,7 @@
 // back-to-back runs, where the smaller page stays in the core's cache and the larger does
 // not; the figures from memory evict the caches before each run.
 #include "benchutil.h"
+#include "checks/builtinplugins.h"
 #include "checks/itemscheck.h"
 #include "checks/pellorinplugin.h"
 #include "model/wqftypes.h"
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     initPluginRegistry();
-    initItemsCheck();
+    registerBuiltInPlugins(QString(), PluginModule::ItemsCheck);
     // 50,000 shows the growth once neither page fits the core's cache.
     double times[3], coldTimes[3];
     const int counts[3] = {500, 5000, 50000};

@@ -48,5 +48,3 @@ void THTMLVerify::CheckFile(TWQFFile *doc, CheckMessageList &messages)
                  nullptr});
     }
 }
-
-void initHTMLChecks() { RegisterPlugin(std::make_unique<THTMLVerify>()); }

@@ -16,6 +16,3 @@ public:
 // True when the title, trimmed, is not empty and ends with a full stop; otherwise false with
 // the message saying which.
 bool CheckTooltip(const QString &title, QString &msg);
-
-// Registers the HTML check, after all other built-in checks.
-void initHTMLChecks();

@@ -584,15 +584,3 @@ void TTemplateNameCheck::CheckItem(TWQFItem *item, CheckMessageList &messages, G
                              QStringLiteral(") doesn't match the WQF function name ") + function + u')',
                          item});
 }
-
-void initItemsCheck()
-{
-    RegisterPlugin(std::make_unique<TDeveloperRights>());
-    RegisterPlugin(std::make_unique<TSQLUnderLoopCheck>());
-    RegisterPlugin(std::make_unique<TSVarCheck>());
-    RegisterPlugin(std::make_unique<TConnectCheck>());
-    RegisterPlugin(std::make_unique<TUnconnectCheck>());
-    RegisterPlugin(std::make_unique<TFileNameCheck>());
-    RegisterPlugin(std::make_unique<TTemplateNameCheck>());
-    RegisterPlugin(std::make_unique<TIFCondCheck>());
-}

@@ -120,6 +120,3 @@ ExpressionParser &ExprParser();
 
 // The file's name without folder and extension.
 QString fileBaseName(const QString &fileName);
-
-// Registers the checks of this module, in their fixed order.
-void initItemsCheck();

@@ -255,10 +255,3 @@ void TRequote::Execute(uint16_t, TShiftState shift, bool &handled)
             requoteEditor(editor, shift == ShiftStateFlag::Ctrl);
     }
 }
-
-void initShortKeys()
-{
-    RegisterPlugin(std::make_unique<TOpenExternalFile>());
-    RegisterPlugin(std::make_unique<TMoveWQFComponents>());
-    RegisterPlugin(std::make_unique<TRequote>());
-}

@@ -38,6 +38,3 @@ public:
 // program writes back into, another edit control (read, not written) or a source editor.
 enum class TextControlKind { None, LineEdit, OtherEdit, SourceEditor };
 TextControlKind textControlKind(const QWidget *control);
-
-// The three plug-ins, in their order, at start-up.
-void initShortKeys();

@@ -323,14 +323,6 @@ QString proberProgramIn(const QString &programFolder) { return programFolder + Q
 
 QString maskFileIn(const QString &programFolder) { return programFolder + QStringLiteral("plugins/qverify/mask.txt"); }
 
-void initSQLQueryCheck(const QString &programFolder)
-{
-    g_state.reset(std::make_unique<SQLCheckState>());
-    RegisterPlugin(std::make_unique<TSQLParamCheck>());
-    auto group = std::make_unique<TGroupSQLCheck>();
-    group->m_proberProgram = proberProgramIn(programFolder);
-    group->m_maskFileName = maskFileIn(programFolder);
-    RegisterPlugin(std::move(group));
-}
+void initSQLQueryCheck() { g_state.reset(std::make_unique<SQLCheckState>()); }
 
 void doneSQLQueryCheck() { g_state.reset(); }

@@ -87,7 +87,6 @@ public:
 QString proberProgramIn(const QString &programFolder);
 QString maskFileIn(const QString &programFolder);
 
-// Creates the state and registers TSQLParamCheck, then TGroupSQLCheck, with the prober and
-// the mask file of programFolder (ending with "/").
-void initSQLQueryCheck(const QString &programFolder);
+// Creates and frees the state; the two checks are registered with the other built-in plug-ins.
+void initSQLQueryCheck();
 void doneSQLQueryCheck();

@@ -127,6 +127,39 @@ TCommentRect *TWQFEditorSource::noteOf(const void *data) const
     return kindOf(data) == DiagramItemKind::Note ? static_cast<TCommentRect *>(const_cast<void *>(data)) : nullptr;
 }
 
+DataList TWQFEditorSource::selectedOf(DiagramItemKind kind) const
+{
+    DataList selected;
+    if (Editor)
+        Editor->GetSelected(&selected);
+    std::erase_if(selected, [&](const void *data) { return kindOf(data) != kind; });
+    return selected;
+}
+
+std::vector<TWQFItem *> TWQFEditorSource::selectedComponents() const
+{
+    std::vector<TWQFItem *> components;
+    for (const void *data : selectedOf(DiagramItemKind::Component))
+        components.push_back(componentOf(data));
+    return components;
+}
+
+std::vector<TCommentRect *> TWQFEditorSource::selectedNotes() const
+{
+    std::vector<TCommentRect *> notes;
+    for (const void *data : selectedOf(DiagramItemKind::Note))
+        notes.push_back(noteOf(data));
+    return notes;
+}
+
+std::vector<TCmtDrag *> TWQFEditorSource::selectedHandles() const
+{
+    std::vector<TCmtDrag *> handles;
+    for (void *data : selectedOf(DiagramItemKind::Handle))
+        handles.push_back(static_cast<TCmtDrag *>(data));
+    return handles;
+}
+
 int TWQFEditorSource::componentIndex(const void *data) const { return data ? m_componentIndex.value(data, -1) : -1; }
 
 bool TWQFEditorSource::listsNote(const TCommentRect &note) const
@@ -542,28 +575,21 @@ void TPanelChanger::init(QWidget *panel)
 
 void TPanelChanger::SelectionChanged()
 {
-    DataList selected;
-    GetSelected(&selected);
     auto *source = dynamic_cast<TWQFEditorSource *>(Source());
-    if (selected.size() == 1 && source) {
-        void *data = selected.front();
-        switch (source->kindOf(data)) {
-        case DiagramItemKind::Component:
-            if (TWQFItem *item = source->componentOf(data)) {
-                m_tagsEditor->BuildPropertyPanel(item, m_panel, FindComponentDescr(item->GetType()));
-                return;
-            }
-            break;
-        case DiagramItemKind::Note:
+    if (source && SelectedCount() == 1) {
+        if (const std::vector<TWQFItem *> components = source->selectedComponents(); !components.empty()) {
+            TWQFItem *item = components.front();
+            m_tagsEditor->BuildPropertyPanel(item, m_panel, FindComponentDescr(item->GetType()));
+            return;
+        }
+        if (const std::vector<TCommentRect *> notes = source->selectedNotes(); !notes.empty()) {
             // Emptied first: a selection set from code may go from a component straight to a note.
             m_tagsEditor->Clear();
-            m_tagsEditor->BuildNotesPanel(source->noteOf(data), m_panel);
+            m_tagsEditor->BuildNotesPanel(notes.front(), m_panel);
             return;
-        case DiagramItemKind::Handle:
-            return;
-        case DiagramItemKind::None:
-            break;
         }
+        if (!source->selectedHandles().empty())
+            return;
     }
     m_tagsEditor->BuildPropertyPanel(nullptr, m_panel, nullptr);
 }

@@ -76,6 +76,11 @@ public:
     DiagramItemKind kindOf(const void *data) const;
     TWQFItem *componentOf(const void *data) const;
     TCommentRect *noteOf(const void *data) const;
+    // What the editor served has selected, one kind at a time, in its selection's order (notes
+    // before components, components in the section's order); nothing without an editor.
+    std::vector<TWQFItem *> selectedComponents() const;
+    std::vector<TCommentRect *> selectedNotes() const;
+    std::vector<TCmtDrag *> selectedHandles() const;
 
     // Painting draws the components from what was read of them at the last listing, so that
     // a paint costs what is in view. Call this after changing a component's name, type,
@@ -109,6 +114,7 @@ private:
 
     bool listsNote(const TCommentRect &note) const;
     bool isSelected(const void *data) const;
+    DataList selectedOf(DiagramItemKind kind) const;
     int componentIndex(const void *data) const;
     void readComponent(Drawn &drawn) const;
     void takeSnapshot();

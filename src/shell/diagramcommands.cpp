@@ -185,9 +185,8 @@ TWQFItem *DiagramCommands::singleSelectedComponent(TGraphEditor *editor) const
     TWQFEditorSource *source = sourceOf(editor);
     if (!source || editor->SelectedCount() != 1)
         return nullptr;
-    DataList selected;
-    editor->GetSelected(&selected);
-    return selected.empty() ? nullptr : source->componentOf(selected.front());
+    const std::vector<TWQFItem *> selected = source->selectedComponents();
+    return selected.empty() ? nullptr : selected.front();
 }
 
 void DiagramCommands::rebuildSelecting(TGraphEditor *editor, TWQFItem *item)
@@ -210,28 +209,21 @@ void DiagramCommands::deleteSelected(TGraphEditor *editor)
     const DiagramTab *tab = diagramTabOf(views.diagramTabs(), editor);
     TWQFSection *section = tab ? doc->FindSection(tab->section()) : nullptr;
 
-    DataList selected;
-    editor->GetSelected(&selected);
-    std::erase_if(selected, [source](void *data) { return source->kindOf(data) == DiagramItemKind::Handle; });
-    if (selected.empty())
+    // Read before the listing changes; a handle stands for nothing of its own.
+    const std::vector<TWQFItem *> components = source->selectedComponents();
+    const std::vector<TCommentRect *> selectedNotes = source->selectedNotes();
+    const size_t count = components.size() + selectedNotes.size();
+    if (count == 0)
         return;
 
     Prompt question;
     question.caption = QStringLiteral("Delete");
-    question.text = QStringLiteral("Delete selected %1 item(s)?").arg(selected.size());
+    question.text = QStringLiteral("Delete selected %1 item(s)?").arg(count);
     question.buttons = PromptButton::Yes | PromptButton::No;
     if (page.ask(question) == PromptButton::Yes) {
-        // What each entry is, read before the listing changes.
-        std::vector<TWQFItem *> components;
-        QSet<const TCommentRect *> notes;
-        for (void *data : selected) {
-            if (TCommentRect *note = source->noteOf(data))
-                notes.insert(note);
-            else if (TWQFItem *item = source->componentOf(data))
-                components.push_back(item);
-        }
+        const QSet<const TCommentRect *> notes(selectedNotes.begin(), selectedNotes.end());
         // The property panel must let go of what is about to go.
-        if (selected.size() == 1)
+        if (count == 1)
             editor->SetSelected(nullptr, false);
         editor->Rebuild();
         std::erase_if(views.notes(),
@@ -297,15 +289,9 @@ void DiagramCommands::copyCommand()
     }
     log(tab == views.diagramTabs().front() ? QStringLiteral("pre process focused")
                                            : QStringLiteral("post process focused"));
-    std::vector<TWQFItem *> components;
-    if (TWQFEditorSource *source = sourceOf(tab->editor())) {
-        DataList selected;
-        tab->editor()->GetSelected(&selected);
-        // Notes and their handles stay behind; the components keep the diagram's order.
-        for (void *data : selected)
-            if (TWQFItem *item = source->componentOf(data))
-                components.push_back(item);
-    }
+    // Notes and their handles stay behind; the components keep the diagram's order.
+    const TWQFEditorSource *source = sourceOf(tab->editor());
+    const std::vector<TWQFItem *> components = source ? source->selectedComponents() : std::vector<TWQFItem *>();
     SystemClipboardText clipboard;
     try {
         WriteClipboardXML(components, clipboard);
@@ -432,18 +418,12 @@ void DiagramCommands::image1MouseUp(QObject *sender, Qt::MouseButton button, Qt:
     }
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
-    if (editor->SelectedCount() != 1)
-        return;
-    DataList selected;
-    editor->GetSelected(&selected);
-    void *from = selected.empty() ? nullptr : selected.front();
+    // Exits join components only: a note or a handle at either end links nothing, nor does a
+    // component with itself.
+    TWQFItem *item = singleSelectedComponent(editor);
     void *target = editor->DataAt(x, y);
-    if (!from || target == from)
-        return;
-    // Exits join components only: a note or a handle at either end links nothing.
-    TWQFItem *item = source->componentOf(from);
     TWQFItem *to = target ? source->componentOf(target) : nullptr;
-    if (!item || (target && !to))
+    if (!item || (target && !to) || to == item)
         return;
 
     const int exit = button == Qt::LeftButton ? 0 : 1;

@@ -2,7 +2,11 @@
 // The small pieces the window's forms are built with, so that each form names its widgets and
 // sets its captions and code fonts alike.
 #include <QFont>
+#include <QKeySequence>
 #include <QString>
+#include <functional>
+
+class QMenu;
 
 // The main window's design size: its parts are laid out for it, and a first start opens it
 // no smaller where the screen has room.
@@ -15,6 +19,11 @@ template <class T> T *named(T *object, const char *name)
     object->setObjectName(QLatin1String(name));
     return object;
 }
+
+// A new entry of the menu, named name, that runs command through the slot guard, so that no
+// command's exception crosses Qt's frames.
+void addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                std::function<void()> command);
 
 // A caption of a button or menu item showing text as it is: there "&" marks a mnemonic.
 QString literalCaption(const QString &text);

@@ -48,15 +48,6 @@ namespace {
 TMainFrm *g_mainFrm = nullptr;
 QString g_appDir;
 QString g_imagesDir;
-
-// A new entry of the menu that runs command.
-template <class F>
-void addCommand(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut, F command)
-{
-    QAction *action = named(menu->addAction(caption), name);
-    action->setShortcut(shortcut);
-    QObject::connect(action, &QAction::triggered, action, std::move(command));
-}
 } // namespace
 
 TMainFrm *mainFrm() { return g_mainFrm; }
@@ -97,20 +88,18 @@ void TMainFrm::createMenus()
     m_mainMenu = named(new QMenuBar(this), "MainMenu1");
     setMenuBar(m_mainMenu);
     DiagramCommands *commands = m_commands.get();
-    auto copy = guarded([commands] { commands->copyCommand(); });
-    auto paste = guarded([commands] { commands->pasteCommand(0, 0); });
+    auto copy = [commands] { commands->copyCommand(); };
+    auto paste = [commands] { commands->pasteCommand(0, 0); };
 
     QMenu *file = named(m_mainMenu->addMenu(QStringLiteral("File")), "mnuFile");
     addCommand(file, "mnuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-               guarded([this] { OpenWithDialog(); }));
+               [this] { OpenWithDialog(); });
     m_recentMenu = named(file->addMenu(QStringLiteral("Open Recent")), "mnuOpenRecent");
-    addCommand(file, "mnuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-               guarded([this] { mnuSaveClick(); }));
+    addCommand(file, "mnuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { mnuSaveClick(); });
     addCommand(file, "mnuSaveAs", QStringLiteral("Save As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-               guarded([this] { m_page->saveAs(); }));
+               [this] { m_page->saveAs(); });
     file->addSeparator();
-    addCommand(file, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_F4),
-               guarded([this] { mnuExitClick(); }));
+    addCommand(file, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::ALT | Qt::Key_F4), [this] { mnuExitClick(); });
 
     QMenu *edit = named(m_mainMenu->addMenu(QStringLiteral("Edit")), "mnuEdit");
     addCommand(edit, "mnuMainCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), copy);
@@ -118,35 +107,34 @@ void TMainFrm::createMenus()
 
     QMenu *search = named(m_mainMenu->addMenu(QStringLiteral("Search")), "mnuSearch");
     addCommand(search, "MenuItem3", QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F),
-               guarded([this] { m_search->showFindDialog(); }));
+               [this] { m_search->showFindDialog(); });
     addCommand(search, "mnuFindNext", QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3),
-               guarded([this] { mnuFindNextClick(); }));
+               [this] { mnuFindNextClick(); });
     addCommand(search, "MenuItem10", QStringLiteral("Search Result"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
-               guarded([this] { m_search->showLastResults(); }));
+               [this] { m_search->showLastResults(); });
 
     QMenu *tools = named(m_mainMenu->addMenu(QStringLiteral("Tools")), "mnuTools");
     addCommand(tools, "MenuItem9", QStringLiteral("Check WQF file"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-               guarded([this] { RunChecks(false); }));
+               [this] { RunChecks(false); });
     addCommand(tools, "MenuItem11", QStringLiteral("Flip Select/Insert Query"), QKeySequence(Qt::CTRL | Qt::Key_T),
-               guarded([commands] { commands->flipQueryType(); }));
+               [commands] { commands->flipQueryType(); });
     addCommand(tools, "FlushQueryMenu", QStringLiteral("Flush Query Params"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-               guarded([commands] { commands->flushQueryParams(); }));
+               [commands] { commands->flushQueryParams(); });
     addCommand(tools, "MenuItem6", QStringLiteral("Section Screen Shot"), QKeySequence(),
-               guarded([commands] { commands->sectionScreenShot(); }));
+               [commands] { commands->sectionScreenShot(); });
 
     QMenu *help = named(m_mainMenu->addMenu(QStringLiteral("Help")), "mnuHelp");
-    addCommand(help, "mnOnlineHelp", QStringLiteral("Online Help"), QKeySequence(),
-               guarded([this] { mnOnlineHelpClick(); }));
+    addCommand(help, "mnOnlineHelp", QStringLiteral("Online Help"), QKeySequence(), [this] { mnOnlineHelpClick(); });
     help->addSeparator();
-    addCommand(help, "mnAbout", QStringLiteral("About"), QKeySequence(), guarded([this] { ShowAbout(this); }));
+    addCommand(help, "mnAbout", QStringLiteral("About"), QKeySequence(), [this] { ShowAbout(this); });
 
     m_diagramMenu = named(new QMenu(this), "PopupMenu1");
     addCommand(m_diagramMenu, "mnuPopCopy", QStringLiteral("Copy"), QKeySequence(), copy);
     addCommand(m_diagramMenu, "mnuPopPaste", QStringLiteral("Paste"), QKeySequence(), paste);
-    addCommand(m_diagramMenu, "MenuItem5", QStringLiteral("Delete"), QKeySequence(), guarded([this] {
-                   if (TGraphEditor *editor = m_views->activeGraphEditor())
-                       DeleteSelected(editor);
-               }));
+    addCommand(m_diagramMenu, "MenuItem5", QStringLiteral("Delete"), QKeySequence(), [this] {
+        if (TGraphEditor *editor = m_views->activeGraphEditor())
+            DeleteSelected(editor);
+    });
 }
 
 void TMainFrm::createUnits(const QString &programFolder)

@@ -3,12 +3,10 @@
 
 #include "appini.h"
 #include "checks/appgui.h"
+#include "checks/builtinplugins.h"
 #include "checks/companynameplugin.h"
 #include "checks/extappplugin.h"
-#include "checks/htmlchecks.h"
-#include "checks/itemscheck.h"
 #include "checks/pellorinplugin.h"
-#include "checks/shortkeys.h"
 #include "checks/sqlquerycheck.h"
 #include "editors/morivanecomponents.h"
 #include "editors/pascompiler.h"
@@ -51,15 +49,15 @@ void initModules(const StartOptions &options)
     initGlobalOptions();
     initCompanyNamePlugin(options.programFolder);
     initExtAppPlugins(options.programFolder);
-    // The SQL checks; the SQL Settings window's values and its entry, then the Preferences
-    // dialog's, in this order after those of the external check programs.
-    initSQLQueryCheck(options.programFolder);
+    // What the SQL checks are told, which the SQL Settings window fills.
+    initSQLQueryCheck();
+    // The plug-ins compiled into the program follow the external check programs, in the order
+    // of their list.
+    registerBuiltInPlugins(options.programFolder);
+    // The SQL Settings window's values and its entry, then the Preferences dialog's, in this
+    // order after those of the external check programs.
     initSQLCfgForm(options.programFolder);
     initOptionsDialog();
-    initShortKeys();
-    // The check plug-ins, in their registration order; the HTML check comes last.
-    initItemsCheck();
-    initHTMLChecks();
 }
 
 void doneModules()

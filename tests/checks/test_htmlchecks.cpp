@@ -1,4 +1,5 @@
 #include "checkfixture.h"
+#include "checks/builtinplugins.h"
 #include "checks/htmlchecks.h"
 #include "common/testmain.h"
 #include "common/testutil.h"
@@ -83,7 +84,7 @@ private slots:
     void registration()
     {
         initPluginRegistry();
-        initHTMLChecks();
+        registerBuiltInPlugins(QString(), PluginModule::HTMLChecks);
         QList<TWarningPlugin *> checks;
         GetWarningPlugins(checks);
         QCOMPARE(checks.size(), 1);

@@ -1,5 +1,6 @@
 #include "base/textutils.h"
 #include "checkfixture.h"
+#include "checks/builtinplugins.h"
 #include "checks/itemscheck.h"
 #include "common/testmain.h"
 #include "common/testutil.h"
@@ -55,7 +56,7 @@ private slots:
     void registrationAndDescriptions()
     {
         initPluginRegistry();
-        initItemsCheck();
+        registerBuiltInPlugins(QString(), PluginModule::ItemsCheck);
         QList<TWarningPlugin *> checks;
         GetWarningPlugins(checks);
         QStringList rows;

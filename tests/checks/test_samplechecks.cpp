@@ -1,4 +1,5 @@
 #include "checkfixture.h"
+#include "checks/builtinplugins.h"
 #include "checks/htmlchecks.h"
 #include "checks/itemscheck.h"
 #include "common/testmain.h"
@@ -18,8 +19,8 @@ private slots:
     {
         initHTMLControls();
         initPluginRegistry();
-        initItemsCheck();
-        initHTMLChecks();
+        registerBuiltInPlugins(QString(), PluginModule::ItemsCheck);
+        registerBuiltInPlugins(QString(), PluginModule::HTMLChecks);
         clearComponentDescrs();
         QCOMPARE(LoadComponentDescrs(PELLORIN_RESOURCES "/components"), QStringList());
     }

@@ -1,3 +1,4 @@
+#include "checks/builtinplugins.h"
 #include "checks/checkfixture.h"
 #include "checks/shortkeys.h"
 #include "common/testmain.h"
@@ -45,7 +46,7 @@ public:
     Registered()
     {
         initPluginRegistry();
-        initShortKeys();
+        registerBuiltInPlugins(QString(), PluginModule::ShortKeys);
         auto host = std::make_unique<FakeHost>();
         m_host = host.get();
         SetAppIntf(std::move(host));

@@ -2,6 +2,7 @@
 // and its failures, first with small stand-in probers, then with the real one on the sample
 // page, against the shipped SQLite database and against a PostgreSQL server of its own.
 #include "checkfixture.h"
+#include "checks/builtinplugins.h"
 #include "checks/sqlquerycheck.h"
 #include "common/linkplanter.h"
 #include "common/testmain.h"
@@ -62,7 +63,8 @@ public:
         QDir().mkpath(m_temp);
         qputenv("TMPDIR", m_temp.toLocal8Bit());
         initPluginRegistry();
-        initSQLQueryCheck(m_program);
+        initSQLQueryCheck();
+        registerBuiltInPlugins(m_program, PluginModule::SQLQueryCheck);
         QList<TWarningPlugin *> checks;
         GetWarningPlugins(checks);
         for (TWarningPlugin *check : checks)

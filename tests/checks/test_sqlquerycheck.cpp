@@ -1,4 +1,5 @@
 #include "checkfixture.h"
+#include "checks/builtinplugins.h"
 #include "checks/sqlquerycheck.h"
 #include "common/testmain.h"
 #include "common/testutil.h"
@@ -22,7 +23,8 @@ private slots:
     void init()
     {
         initPluginRegistry();
-        initSQLQueryCheck(QStringLiteral("/nowhere/"));
+        initSQLQueryCheck();
+        registerBuiltInPlugins(QStringLiteral("/nowhere/"), PluginModule::SQLQueryCheck);
     }
     void cleanup()
     {

@@ -316,6 +316,31 @@ private slots:
         QCOMPARE(list, (DataList{d.item(0), d.item(1), d.item(2), d.item(3)}));
     }
 
+    // The selection one kind at a time, in the listing's order whatever the order it was made
+    // in; a handle is never selected with anything else. Nothing without an editor.
+    void selectionByKind()
+    {
+        Diagram d;
+        TCommentRect *a = d.addNote(Rect(0, 0, 100, 40));
+        TCommentRect *b = d.addNote(Rect(300, 0, 400, 40));
+        d.editor->Rebuild();
+        d.select({d.item(3), b, d.item(0), a, d.item(2)});
+        QCOMPARE(d.source->selectedComponents(), (std::vector<TWQFItem *>{d.item(0), d.item(2), d.item(3)}));
+        QCOMPARE(d.source->selectedNotes(), (std::vector<TCommentRect *>{a, b}));
+        QVERIFY(d.source->selectedHandles().empty());
+
+        TCmtDrag *handle = d.source->HandleOf(b);
+        d.select({handle});
+        QVERIFY(d.source->selectedComponents().empty());
+        QVERIFY(d.source->selectedNotes().empty());
+        QCOMPARE(d.source->selectedHandles(), std::vector<TCmtDrag *>{handle});
+
+        d.select({d.item(1)});
+        QCOMPARE(d.source->selectedComponents(), std::vector<TWQFItem *>{d.item(1)});
+        d.source->Editor = nullptr;
+        QVERIFY(d.source->selectedComponents().empty());
+    }
+
     void selectedHandleSurvivesARebuild()
     {
         Diagram d;

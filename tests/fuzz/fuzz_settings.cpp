@@ -8,6 +8,7 @@
 #include "base/inifile.h"
 #include "base/stringlist.h"
 #include "checks/appgui.h"
+#include "checks/builtinplugins.h"
 #include "checks/htmlchecks.h"
 #include "checks/itemscheck.h"
 #include "checks/pellorinplugin.h"
@@ -62,10 +63,11 @@ Read startAndStop()
     initPluginRegistry();
     initAppIni(kConfig, QStringLiteral("pellorin"));
     initGlobalOptions();
-    initSQLQueryCheck(kProgram);
+    initSQLQueryCheck();
+    registerBuiltInPlugins(kProgram, PluginModule::SQLQueryCheck);
     initSQLCfgForm(kProgram);
-    initItemsCheck();
-    initHTMLChecks();
+    registerBuiltInPlugins(kProgram, PluginModule::ItemsCheck);
+    registerBuiltInPlugins(kProgram, PluginModule::HTMLChecks);
 
     Read read;
     OptionStore().Load();

@@ -12,6 +12,7 @@
 #include "programdirs.h"
 #include "shell/aboutformunit.h"
 #include "shell/appini.h"
+#include "shell/formparts.h"
 #include "shell/globaloptions.h"
 #include "shell/hostinterface.h"
 #include "shell/htmlview.h"
@@ -669,6 +670,39 @@ private slots:
             (*m_prompter)->m_answers.clear();
         else
             QCOMPARE((*m_prompter)->m_prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
+    }
+
+    // A command handed bare to addCommand raises inside its slot, as a guarded one does.
+    void menuCommand_data() { guardedSlot_data(); }
+    void menuCommand()
+    {
+        QFETCH(QString, raised);
+        QFETCH(QStringList, shown);
+        initModules(m_dir->options());
+        auto done = qScopeGuard([] { doneModules(); });
+        (*m_prompter)->m_answers << PromptButton::Ok;
+        QMenu menu;
+        int ran = 0;
+        addCommand(&menu, "mnuRaise", "Raise", QKeySequence(), [&] {
+            ++ran;
+            if (raised == "own")
+                throw ERunError::rangeCheck();
+            if (raised == "library")
+                throw std::runtime_error("no more processes");
+            if (raised == "abort")
+                throw EAbort();
+        });
+        auto *action = menu.findChild<QAction *>("mnuRaise");
+        QVERIFY(action);
+        QCOMPARE(action->text(), QString("Raise"));
+        action->trigger();
+        QCOMPARE(ran, 1);
+        QStringList texts;
+        for (const auto &p : (*m_prompter)->m_prompts)
+            texts << p.text;
+        QCOMPARE(texts, shown);
+        if (shown.isEmpty())
+            (*m_prompter)->m_answers.clear();
     }
 
 private:

@@ -72,7 +72,8 @@ private slots:
     }
 
     // Company naming first, the external programs in file order, the SQL checks, the shortcuts
-    // before the component checks; the programs' Tools entries before those of the windows.
+    // before the component checks, the HTML check last; the programs' Tools entries before those
+    // of the windows.
     void registrationOrder()
     {
         writeBytes(m_dir->filePath("app/plugins/a tidy.ini"), "[Main]\nName=Tidy\nCmd=tidy.sh\nMenu=Tidy the page\n");
@@ -83,6 +84,9 @@ private slots:
         QCOMPARE(names.mid(0, 8),
                  QStringList({"TCompanyNamingPlugin", "TExtAppWarnPlugin", "TExtAppWarnPlugin", "TSQLParamCheck",
                               "TGroupSQLCheck", "TOpenExternalFile", "TMoveWQFComponents", "TRequote"}));
+        QCOMPARE(names.mid(8), QStringList({"TDeveloperRights", "TSQLUnderLoopCheck", "TSVarCheck", "TConnectCheck",
+                                            "TUnconnectCheck", "TFileNameCheck", "TTemplateNameCheck", "TIFCondCheck",
+                                            "THTMLVerify"}));
         QCOMPARE(names.count("TCompanyNamingPlugin") + names.count("TNamingPlugin"), 1);
         QList<TWarningPlugin *> checks;
         GetWarningPlugins(checks);
