@@ -201,9 +201,10 @@ void TMainFrm::FormCreate(const MainFrmOptions &options)
     // Without saved bounds: the design size would cut the diagrams of most pages off.
     if (!RestoreFormBounds(this))
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect room = screen->availableGeometry();
-            setGeometry(firstWindowBounds(Rect::fromSize(room.x(), room.y(), room.width(), room.height()),
-                                          QSize(mainDesignWidth, mainDesignHeight))
+            const QRect screenRoom = screen->availableGeometry();
+            const Rect room = Rect::fromSize(screenRoom.x(), screenRoom.y(), screenRoom.width(), screenRoom.height());
+            setGeometry(firstWindowBounds(room, firstWindowLeast(room, QSize(mainFirstWidth, mainFirstHeight),
+                                                                 QSize(mainDesignWidth, mainDesignHeight)))
                             .toQRect());
         }
     setWindowTitle(QStringLiteral("Pellorin - ") + GetVersionDate());
