@@ -323,10 +323,13 @@ void TMainFrm::mnuFindNextClick() { m_search->findNext(QApplication::focusWidget
 
 void TMainFrm::mnOnlineHelpClick()
 {
-    // Without a program to show it nothing would happen at all; the user learns where it is.
-    const QString help = AppDir() + QStringLiteral("README.md");
+    // Without a program to show it nothing would happen at all; the user learns where the page
+    // is and what opens it.
+    const QString help = AppDir() + QStringLiteral("README.html");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        m_page->showMessage(QStringLiteral("Unable to open the help page \"") + help + u'"');
+        m_page->showMessage(
+            QStringLiteral("Unable to open the help page \"") + help +
+            QStringLiteral("\": no program to open it was found; install a web browser and xdg-utils."));
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)
