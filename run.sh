@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the editor on the sample page (or on the page
-# files given as arguments, named from the folder the script was started in).
+# Installs what is missing, builds, and starts the editor on a copy of the sample page (or on
+# the page files given as arguments, named from the folder the script was started in).
 set -euo pipefail
 
 # The arguments name files from the caller's folder; the script works in its own. A mistyped
@@ -30,8 +30,15 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
 cmake --build build -j"$jobs" --target pellorin
 
+# The sample page is opened as a copy in the build folder, so that a save leaves the clone as it
+# was; the copy is made only when missing, so that what was saved into it lasts.
 if [ ${#pages[@]} -eq 0 ]; then
-  pages=("$PWD/resources/samples/customer_orders.wqf")
+  sample=build/sample/customer_orders.wqf
+  if [ ! -e "$sample" ]; then
+    mkdir -p build/sample
+    cp resources/samples/customer_orders.wqf "$sample"
+  fi
+  pages=("$PWD/$sample")
 fi
 echo "== starting build/bin/pellorin ${pages[*]}"
 exec build/bin/pellorin "${pages[@]}"

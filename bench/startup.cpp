@@ -1,7 +1,7 @@
 // Start-up: the time from starting the program's process to its main window shown with the
-// sample page open, next to a bare application with an empty main window started the same
-// way. Each is started several times, in turn; the figures are the medians. Run it under the
-// display to measure (QT_QPA_PLATFORM is passed on to both).
+// sample page open, next to a bare application with an empty main window of the same size
+// started the same way. Each is started several times, in turn; the figures are the medians.
+// Run it under the display to measure (QT_QPA_PLATFORM is passed on to both).
 //
 // bench_startup            the bench
 // bench_startup --child P  the program as main() starts it, with page P on its command line
@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ int runProgram(int argc, char **argv, const QString &page, const QElapsedTimer &
 struct Start {
     double total = -1; // from starting the process to its "shown" line
     double inMain = -1; // the part from the beginning of main()
+    QSize window; // the shown window's size
 };
 
 // A failed start gives -1.
@@ -74,8 +76,11 @@ Start timeToShown(const QString &program, const QStringList &arguments)
     }
     Start start;
     start.total = double(clock.nsecsElapsed()) / 1e6;
-    if (out.startsWith("shown "))
-        start.inMain = out.mid(6).trimmed().toDouble();
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    if (words.size() == 4 && words[0] == "shown") {
+        start.inMain = words[1].toDouble();
+        start.window = QSize(words[2].toInt(), words[3].toInt());
+    }
     process.waitForFinished(30000);
     return start;
 }
@@ -99,14 +104,24 @@ int main(int argc, char **argv)
     const QString bare = QFileInfo(self).absolutePath() + QStringLiteral("/bench_startup_bare");
     const QStringList child{QStringLiteral("--child"), QStringLiteral(PELLORIN_SAMPLE_PAGE)};
     std::vector<double> program, programMain, baseline, baselineMain;
-    // One start of each first, so that both find the libraries in the file cache.
-    timeToShown(bare, {});
-    timeToShown(self, child);
+    // One start of each first, so that both find the libraries in the file cache; the
+    // program's tells the size its window gets, which the bare window gets too.
+    const QSize window = timeToShown(self, child).window;
+    if (window.isEmpty()) {
+        std::fputs("the program's start failed\n", stderr);
+        return 1;
+    }
+    const QStringList bareSize{QString::number(window.width()), QString::number(window.height())};
+    timeToShown(bare, bareSize);
     for (int i = 0; i < kRuns; ++i) {
-        const Start b = timeToShown(bare, {});
+        const Start b = timeToShown(bare, bareSize);
         const Start p = timeToShown(self, child);
         if (b.total < 0 || p.total < 0 || b.inMain < 0 || p.inMain < 0) {
             std::fputs("a start failed\n", stderr);
+            return 1;
+        }
+        if (b.window != window || p.window != window) {
+            std::fputs("the two windows differ in size\n", stderr);
             return 1;
         }
         baseline.push_back(b.total);
@@ -115,8 +130,8 @@ int main(int argc, char **argv)
         programMain.push_back(p.inMain);
     }
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("platform: %s; medians of %d starts each, in milliseconds\n",
-                platform.isEmpty() ? "(default)" : platform.constData(), kRuns);
+    std::printf("platform: %s; windows of %d x %d; medians of %d starts each, in milliseconds\n",
+                platform.isEmpty() ? "(default)" : platform.constData(), window.width(), window.height(), kRuns);
     std::printf("                                       process start to shown   of it in main()\n");
     std::printf("bare QApplication + QMainWindow        %8.1f                 %8.1f\n", median(baseline),
                 median(baselineMain));

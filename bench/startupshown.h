@@ -1,7 +1,7 @@
 #pragma once
 // What both start-up programs of the bench do once their window is up: the first paint of the
-// window ends the measured time; "shown" and the milliseconds since main() began, on standard
-// output, tell the bench, and the program ends.
+// window ends the measured time; "shown", the milliseconds since main() began and the window's
+// width and height, on standard output, tell the bench, and the program ends.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,7 +14,7 @@ class ShownReporter : public QObject {
 public:
     // since: the clock started when main() began; the line tells how long the window took
     // from there.
-    ShownReporter(QWidget *window, const QElapsedTimer &since) : QObject(window), m_since(since)
+    ShownReporter(QWidget *window, const QElapsedTimer &since) : QObject(window), m_window(window), m_since(since)
     {
         window->installEventFilter(this);
     }
@@ -26,7 +26,8 @@ protected:
             m_reported = true;
             // After the paint that is running: the whole window has been drawn then.
             QTimer::singleShot(0, this, [this] {
-                std::printf("shown %.2f\n", double(m_since.nsecsElapsed()) / 1e6);
+                std::printf("shown %.2f %d %d\n", double(m_since.nsecsElapsed()) / 1e6, m_window->width(),
+                            m_window->height());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -35,6 +36,7 @@ protected:
     }
 
 private:
+    QWidget *m_window;
     QElapsedTimer m_since;
     bool m_reported = false;
 };

@@ -2,14 +2,15 @@
 # need, and with PELLORIN_SETUP=test also those that only the tests need.
 # Running: libqt6sql6-sqlite and libpq-dev (found through pkg-config) are the SQL prober's ways
 # to its databases; sqlite3 builds the sample test database; python3 runs the shipped check
-# program.
+# program; cmark makes the help page from the README, and xdg-utils has the launcher that
+# opens it in the default browser.
 # Testing: Xvfb, xauth and xdotool for the tests on a real display; postgresql for the server
 # the prober's PostgreSQL test starts for itself; clang with its run-time libraries builds the
 # fuzz targets; clang-format holds the code to the project's layout; clang-tidy reads the
 # names that the names check holds to the names rule; acl gives and reads the access list that
 # a saved page must keep.
 packages=(cmake g++ make pkg-config qt6-base-dev libqscintilla2-qt6-dev fonts-liberation
-  libqt6sql6-sqlite libpq-dev sqlite3 python3)
+  libqt6sql6-sqlite libpq-dev sqlite3 python3 cmark xdg-utils)
 if [ "${PELLORIN_SETUP:-run}" = test ]; then
   packages+=(xvfb xauth xdotool postgresql clang libclang-rt-14-dev clang-format clang-tidy acl)
 fi

@@ -113,13 +113,18 @@ bool RestoreFormBounds(QWidget *form)
     return true;
 }
 
-Rect firstWindowBounds(const Rect &available, const QSize &design)
+Rect firstWindowBounds(const Rect &available, const QSize &least)
 {
     QSize size(available.width() * 3 / 4, available.height() * 3 / 4);
-    if (size.width() < design.width() || size.height() < design.height())
-        size = design.boundedTo(QSize(available.width(), available.height()));
+    if (size.width() < least.width() || size.height() < least.height())
+        size = least.boundedTo(QSize(available.width(), available.height()));
     return Rect::fromSize(available.Left + (available.width() - size.width()) / 2,
                           available.Top + (available.height() - size.height()) / 2, size.width(), size.height());
+}
+
+QSize firstWindowLeast(const Rect &available, const QSize &first, const QSize &design)
+{
+    return first.width() <= available.width() && first.height() <= available.height() ? first : design;
 }
 
 SqlCheckValues readSqlCheck()

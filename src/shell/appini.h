@@ -38,9 +38,12 @@ void SaveFormBounds(const QWidget *form);
 // Nothing, and false, when the file has no section of the form's name.
 bool RestoreFormBounds(QWidget *form);
 // Where a window opens that has no bounds in the settings yet, centred on the screen's
-// available area: three quarters of its width and height, or design (as far as it fits) where
-// that would be narrower or lower than design.
-Rect firstWindowBounds(const Rect &available, const QSize &design);
+// available area: three quarters of its width and height, or least (as far as it fits) where
+// that would be narrower or lower than least.
+Rect firstWindowBounds(const Rect &available, const QSize &least);
+// The least size of the main window's first start: first where the available area holds it,
+// else design.
+QSize firstWindowLeast(const Rect &available, const QSize &first, const QSize &design);
 
 // The SQL prober's connection values, section "SQLCHECK"; empty when missing.
 struct SqlCheckValues {

@@ -12,6 +12,12 @@ class QMenu;
 // no smaller where the screen has room.
 constexpr int mainDesignWidth = 664;
 constexpr int mainDesignHeight = 541;
+// The least size of a first start on a screen with room for it: the sample page's
+// pre-process diagram draws 512 x 291 pixels, the window's other parts take 315 x 247 of it
+// in Qt's own style, and 32 pixels more each way keep its note off the view's edge and leave
+// room for larger fonts.
+constexpr int mainFirstWidth = 864;
+constexpr int mainFirstHeight = 576;
 
 // The object with name as its objectName, so that a widget is made and named in one expression.
 template <class T> T *named(T *object, const char *name)

@@ -189,9 +189,10 @@ void TMainFrm::FormCreate(const MainFrmOptions &options)
     // Without saved bounds: the design size would cut the diagrams of most pages off.
     if (!RestoreFormBounds(this))
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect room = screen->availableGeometry();
-            setGeometry(firstWindowBounds(Rect::fromSize(room.x(), room.y(), room.width(), room.height()),
-                                          QSize(mainDesignWidth, mainDesignHeight))
+            const QRect screenRoom = screen->availableGeometry();
+            const Rect room = Rect::fromSize(screenRoom.x(), screenRoom.y(), screenRoom.width(), screenRoom.height());
+            setGeometry(firstWindowBounds(room, firstWindowLeast(room, QSize(mainFirstWidth, mainFirstHeight),
+                                                                 QSize(mainDesignWidth, mainDesignHeight)))
                             .toQRect());
         }
     setWindowTitle(QStringLiteral("Pellorin - ") + GetVersionDate());
@@ -310,10 +311,13 @@ void TMainFrm::mnuFindNextClick() { m_search->findNext(QApplication::focusWidget
 
 void TMainFrm::mnOnlineHelpClick()
 {
-    // Without a program to show it nothing would happen at all; the user learns where it is.
-    const QString help = AppDir() + QStringLiteral("README.md");
+    // Without a program to show it nothing would happen at all; the user learns where the page
+    // is and what opens it.
+    const QString help = AppDir() + QStringLiteral("README.html");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        m_page->showMessage(QStringLiteral("Unable to open the help page \"") + help + u'"');
+        m_page->showMessage(
+            QStringLiteral("Unable to open the help page \"") + help +
+            QStringLiteral("\": no program to open it was found; install a web browser and xdg-utils."));
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)

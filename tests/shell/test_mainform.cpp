@@ -551,15 +551,16 @@ private slots:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         part<QAction>(form, "mnOnlineHelp")->trigger();
         QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(catcher.m_urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.md"))}));
+        QCOMPARE(catcher.m_urls, QList<QUrl>({QUrl::fromLocalFile(m_dir->filePath("app/README.html"))}));
 
-        // Nothing here can show it: the user is told where the page is.
+        // Nothing here can show it: the user is told where the page is and what opens it.
         QCOMPARE((*m_prompter)->m_prompts.size(), 0);
         (*m_prompter)->m_answers << PromptButton::Ok;
         part<QAction>(form, "mnOnlineHelp")->trigger();
         QCOMPARE((*m_prompter)->m_prompts.size(), 1);
         QCOMPARE((*m_prompter)->m_prompts[0].text,
-                 "Unable to open the help page \"" + m_dir->filePath("app/README.md") + '"');
+                 "Unable to open the help page \"" + m_dir->filePath("app/README.html") +
+                     "\": no program to open it was found; install a web browser and xdg-utils.");
     }
 
     void debugLog()

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -72,6 +73,36 @@ private slots:
                 QCOMPARE(readBytes(platform::programFolder() + folder + "/" + file),
                          readBytes(kResources + "/" + folder + "/" + file));
         }
+    }
+
+    // Help > Online Help opens the README made into a web page beside the program: every
+    // heading, list, code span and block rendered, and its link to the map leading to the map.
+    void helpPage()
+    {
+        const QString page = QString::fromUtf8(readBytes(platform::programFolder() + "README.html"));
+        QVERIFY(page.startsWith("<!DOCTYPE html>"));
+        QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(page.contains("<h1>Pellorin</h1>"));
+        const QString readme = QString::fromUtf8(readBytes(kResources + "/../README.md"));
+        int headings = 0;
+        for (const QString &line : readme.split('\n'))
+            if (line.startsWith("## ")) {
+                QVERIFY2(page.contains("<h2>" + line.mid(3) + "</h2>"), qPrintable(line));
+                ++headings;
+            }
+        QVERIFY(headings >= 4);
+        QVERIFY(page.contains("<pre><code>./run.sh"));
+        QVERIFY(page.contains("<li><strong>Opening</strong>:"));
+        QVERIFY(page.contains("<code>cmake --build build -j&quot;$(nproc)&quot;</code>"));
+        // Nothing of the Markdown is left over.
+        QVERIFY(!page.contains('`'));
+        QVERIFY(!page.contains("**"));
+        QVERIFY(!page.contains("]("));
+        // The map's link is relative to the page's base, the source folder.
+        QVERIFY(page.contains("<a href=\"docs/ARCHITECTURE.md\">"));
+        const QRegularExpressionMatch base = QRegularExpression("<base href=\"file://([^\"]*)\">").match(page);
+        QVERIFY(base.hasMatch());
+        QVERIFY(QFile::exists(base.captured(1) + "docs/ARCHITECTURE.md"));
     }
 
     void samplePage()

@@ -113,6 +113,27 @@ private slots:
         QTEST(firstWindowBounds(available, QSize(664, 541)), "bounds");
     }
 
+    // The main window's first start: at least the size that shows the sample page's diagram
+    // whole on a screen with room for it, else at least the design.
+    void mainFirstWindow_data()
+    {
+        QTest::addColumn<Rect>("available");
+        QTest::addColumn<Rect>("bounds");
+        QTest::newRow("1024 x 768") << Rect::fromSize(0, 0, 1024, 768) << Rect::fromSize(80, 96, 864, 576);
+        QTest::newRow("1024 x 768 below a panel and beside a dock")
+            << Rect::fromSize(48, 27, 976, 741) << Rect::fromSize(104, 109, 864, 576);
+        QTest::newRow("just room") << Rect::fromSize(0, 0, 864, 576) << Rect::fromSize(0, 0, 864, 576);
+        QTest::newRow("three quarters wider") << Rect::fromSize(0, 0, 1280, 900) << Rect::fromSize(160, 112, 960, 675);
+        QTest::newRow("a pixel too narrow") << Rect::fromSize(0, 0, 863, 768) << Rect::fromSize(99, 113, 664, 541);
+        QTest::newRow("a pixel too low") << Rect::fromSize(0, 0, 1024, 575) << Rect::fromSize(180, 17, 664, 541);
+        QTest::newRow("800 x 600") << Rect::fromSize(0, 0, 800, 600) << Rect::fromSize(68, 29, 664, 541);
+    }
+    void mainFirstWindow()
+    {
+        QFETCH(Rect, available);
+        QTEST(firstWindowBounds(available, firstWindowLeast(available, QSize(864, 576), QSize(664, 541))), "bounds");
+    }
+
     void formBounds()
     {
         initAppIni(m_config, "pellorin");
