@@ -35,7 +35,9 @@ import sys
 import tempfile
 import time
 
-CLANG_TIDY = os.environ.get('PELLORIN_CLANG_TIDY', 'clang-tidy')
+# clang-tidy 22 leaves the declarations of system headers unmatched, which it would not report
+# anyway: a unit costs little more than its parsing, about half of what clang-tidy 14 took.
+CLANG_TIDY = os.environ.get('PELLORIN_CLANG_TIDY', 'clang-tidy-22')
 # Versions of each unit whose findings are kept; the cache holds at most this many entries for
 # each unit of the build, the least recently used going first.
 KEEP = 8
@@ -333,7 +335,8 @@ def main():
         version = subprocess.run([CLANG_TIDY, '--version'], capture_output=True, text=True,
                                  check=True).stdout
     except (OSError, subprocess.CalledProcessError) as error:
-        sys.exit(f'checknames: clang-tidy is needed ({error}); Debian has it as clang-tidy')
+        sys.exit(f'checknames: {CLANG_TIDY} is needed ({error}); Debian has it as clang-tidy-22, '
+                 'which scripts/setup.sh installs (PELLORIN_CLANG_TIDY names another)')
     found, flat = units()
     if expect_marked:
         chosen = {}
