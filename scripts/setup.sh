@@ -6,23 +6,32 @@
 # opens it in the default browser.
 # Testing: Xvfb, xauth and xdotool for the tests on a real display; postgresql for the server
 # the prober's PostgreSQL test starts for itself; clang with its run-time libraries builds the
-# fuzz targets; clang-format holds the code to the project's layout; clang-tidy reads the
-# names that the names check holds to the names rule; acl gives and reads the access list that
-# a saved page must keep.
+# fuzz targets; clang-format holds the code to the project's layout; clang-tidy-22 reads the
+# names that the names check holds to the names rule, installed without what it only recommends
+# (the LLVM development files, some 400 MB); acl gives and reads the access list that a saved
+# page must keep.
 packages=(cmake g++ make pkg-config qt6-base-dev libqscintilla2-qt6-dev fonts-liberation
   libqt6sql6-sqlite libpq-dev sqlite3 python3 cmark xdg-utils)
+bare=()
 if [ "${PELLORIN_SETUP:-run}" = test ]; then
-  packages+=(xvfb xauth xdotool postgresql clang libclang-rt-14-dev clang-format clang-tidy acl)
+  packages+=(xvfb xauth xdotool postgresql clang libclang-rt-14-dev clang-format acl)
+  bare=(clang-tidy-22)
 fi
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
+missingBare=()
+for p in "${bare[@]}"; do
+  installed "$p" || missingBare+=("$p")
+done
+if [ $((${#missing[@]} + ${#missingBare[@]})) -gt 0 ]; then
+  echo "== installing ${missing[*]} ${missingBare[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq "${missing[@]}"
+  [ ${#missingBare[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missingBare[@]}"
 fi

@@ -11,9 +11,10 @@ clang-tidy cannot tell apart. Parameters, locals and structured bindings (read f
 clang-tidy does not look at them) never pass, and a line of the list that no report needs
 fails, so the list holds just what nothing else can check.
 
-Each unit's reports are kept in the build folder under the contents of the unit, of our headers
-it includes (from the build's dependency files) and of the styles, so a run reads again only
-what changed.
+Each unit's reports are kept in the build folder under the contents of the unit, of every file of
+the source and build folders it reads (as clang-tidy lists them) and of the styles, so a run reads
+again only what changed. The last eight versions of each unit are kept, so undoing an edit or
+switching back to a branch reads nothing again.
 
     checknames.py <source folder> <build folder>
         checks the whole build and the list.
@@ -31,8 +32,18 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
+import time
 
-CLANG_TIDY = os.environ.get('PELLORIN_CLANG_TIDY', 'clang-tidy')
+# clang-tidy 22 leaves the declarations of system headers unmatched, which it would not report
+# anyway: a unit costs little more than its parsing, about half of what clang-tidy 14 took.
+CLANG_TIDY = os.environ.get('PELLORIN_CLANG_TIDY', 'clang-tidy-22')
+# Versions of each unit whose findings are kept; the cache holds at most this many entries for
+# each unit of the build, the least recently used going first.
+KEEP = 8
+ENTRY = re.compile(r'^([0-9a-f]{16})-([0-9a-f]{64})$')
+# -H: each file the unit reads, one a line on the error stream, dots for its depth.
+INCLUDED = re.compile(r'^\.+ (.+)$')
 FINDING = re.compile(r"^(.+?):(\d+):(\d+): warning: invalid case style for ([a-z ]+) '([^']+)'"
                      r" \[readability-identifier-naming\]$")
 ERROR = re.compile(r'^(.+?):(\d+):(\d+): error: (.*)$')
@@ -81,7 +92,7 @@ def own(path):
 
 
 def units():
-    """(source file, compiler arguments, folder, dependency file) of each unit to read."""
+    """(source file, compiler arguments, folder) of each unit to read."""
     try:
         with open(os.path.join(build, 'compile_commands.json'), encoding='utf-8') as database:
             entries = json.load(database)
@@ -101,11 +112,8 @@ def units():
                 continue
             if pair not in includes:
                 includes.append(pair)
-        if not own(path):
-            continue
-        output = arguments[arguments.index('-o') + 1] if '-o' in arguments else None
-        depfile = os.path.join(entry['directory'], output + '.d') if output else None
-        found[path] = (arguments, entry['directory'], depfile)
+        if own(path):
+            found[path] = (arguments, entry['directory'])
     # The fuzz targets build only with clang in a tree of their own: read them with every
     # include folder of this build.
     fuzz = os.path.join(root, 'tests', 'fuzz')
@@ -115,40 +123,115 @@ def units():
     for name in sorted(os.listdir(fuzz)) if os.path.isdir(fuzz) else []:
         path = os.path.join(fuzz, name)
         if name.endswith('.cpp') and path not in found:
-            found[path] = (['c++', '-std=c++20', *flat, '-c', path], build, None)
+            found[path] = (['c++', '-std=c++20', *flat, '-c', path], build)
     return found, flat
 
 
-def dependencies(depfile):
-    """The project's own files a unit includes, from the compiler's dependency file."""
-    try:
-        with open(depfile, encoding='utf-8') as text:
-            content = text.read().replace('\\\n', ' ')
-    except OSError:
-        return None
-    paths = content.split(':', 1)[1].split() if ':' in content else []
-    return sorted({os.path.realpath(p) for p in paths if own(os.path.realpath(p))})
+class Cache:
+    """Findings kept under the contents of what a unit read, a few versions of each unit.
 
+    An entry is named after its unit and its key, and holds the files the unit read: it is
+    used when those files still have the contents the key was made from. Entries are written
+    whole under a temporary name and renamed, and one that another run removes is read again,
+    so runs may share the folder."""
 
-def digest(paths, extra):
-    hashing = hashlib.sha256(extra.encode())
-    for path in paths:
-        hashing.update(path.encode())
-        with open(path, 'rb') as content:
-            hashing.update(hashlib.sha256(content.read()).digest())
-    return hashing.hexdigest()
+    def __init__(self, folder):
+        self.folder = folder
+        self.hashes = {}
+        self.entries = {}
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            match = ENTRY.match(name)
+            if match:
+                self.entries.setdefault(match[1], []).append(name)
+        for names in self.entries.values():
+            names.sort(key=self.used, reverse=True)
 
-
-def tidy(path, arguments, folder, deps, config, cache):
-    """clang-tidy's findings in a unit and the headers it includes, and the key they are kept
-    under."""
-    key = digest(sorted(set(deps) | {path}), config + '\0'.join(arguments))
-    if cache is not None:
+    def used(self, name):
         try:
-            with open(os.path.join(cache, key), encoding='utf-8') as kept_findings:
-                return key, json.load(kept_findings)
+            return os.stat(os.path.join(self.folder, name)).st_mtime_ns
         except OSError:
-            pass
+            return 0
+
+    def key(self, files, extra):
+        hashing = hashlib.sha256(extra.encode())
+        for path in files:
+            if path not in self.hashes:
+                try:
+                    with open(path, 'rb') as content:
+                        self.hashes[path] = hashlib.sha256(content.read()).digest()
+                except OSError:
+                    self.hashes[path] = None
+            if self.hashes[path] is None:
+                return None
+            hashing.update(path.encode() + b'\0' + self.hashes[path])
+        return hashing.hexdigest()
+
+    @staticmethod
+    def group(path):
+        return hashlib.sha256(path.encode()).hexdigest()[:16]
+
+    def find(self, path, extra):
+        for name in self.entries.get(self.group(path), []):
+            entry = os.path.join(self.folder, name)
+            try:
+                with open(entry, encoding='utf-8') as text:
+                    kept = json.load(text)
+                if self.key(kept['files'], extra) == ENTRY.match(name)[2]:
+                    os.utime(entry)
+                    return kept['findings']
+            except (OSError, ValueError, KeyError, TypeError):
+                pass
+        return None
+
+    def store(self, path, extra, files, findings):
+        key = self.key(files, extra)
+        if key is None:
+            return
+        handle, temporary = tempfile.mkstemp(dir=self.folder, prefix='.')
+        try:
+            with os.fdopen(handle, 'w', encoding='utf-8') as text:
+                json.dump({'files': files, 'findings': findings}, text)
+            os.replace(temporary, os.path.join(self.folder, f'{self.group(path)}-{key}'))
+        except OSError:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
+
+    def prune(self, units):
+        """Keeps the last KEEP versions of each unit, and KEEP entries for each unit of the build
+        in all, the least recently used going first; drops what is not an entry, but for a
+        fresh temporary file of a run going on."""
+        groups = {}
+        stale = []
+        for name in os.listdir(self.folder):
+            match = ENTRY.match(name)
+            if match:
+                groups.setdefault(match[1], []).append((self.used(name), name))
+            elif not name.startswith('.') or self.used(name) < time.time_ns() - 3600 * 10**9:
+                stale.append(name)
+        kept = []
+        for entries in groups.values():
+            entries.sort(reverse=True)
+            kept += entries[:KEEP]
+            stale += [name for _, name in entries[KEEP:]]
+        kept.sort(reverse=True)
+        stale += [name for _, name in kept[KEEP * max(units, 1):]]
+        for name in stale:
+            try:
+                os.remove(os.path.join(self.folder, name))
+            except OSError:
+                pass
+
+
+def tidy(path, arguments, folder, config, cache):
+    """clang-tidy's findings in a unit and the headers it includes."""
+    extra = config + '\0'.join(arguments)
+    if cache is not None:
+        findings = cache.find(path, extra)
+        if findings is not None:
+            return findings
     # The compiler's own arguments less the program name, the output and the warnings as
     # errors: clang-tidy reads the unit, it makes nothing.
     flags = []
@@ -162,7 +245,7 @@ def tidy(path, arguments, folder, deps, config, cache):
             flags.append(argument)
     run = subprocess.run([CLANG_TIDY, '--quiet', '--config-file=' + config_path,
                           '--header-filter=^' + re.escape(root + os.sep) + '(src|tools|tests|bench)/',
-                          path, '--', *flags],
+                          path, '--', *flags, '-H'],
                          cwd=folder, capture_output=True, text=True)
     findings = []
     for line in run.stdout.splitlines():
@@ -175,12 +258,20 @@ def tidy(path, arguments, folder, deps, config, cache):
         if match:
             findings.append([os.path.realpath(os.path.join(folder, match[1])), int(match[2]),
                              int(match[3]), 'error', match[4]])
+    read = {path}
+    messages = []
+    for line in run.stderr.splitlines():
+        match = INCLUDED.match(line)
+        if match:
+            read.add(os.path.realpath(os.path.join(folder, match[1])))
+        else:
+            messages.append(line)
     if run.returncode != 0 and not findings:
-        findings.append([path, 0, 0, 'error', (run.stderr.strip() or 'clang-tidy failed')[-2000:]])
+        findings.append([path, 0, 0, 'error', ('\n'.join(messages).strip() or 'clang-tidy failed')[-2000:]])
     if cache is not None and not any(f[3] == 'error' for f in findings):
-        with open(os.path.join(cache, key), 'w', encoding='utf-8') as kept_findings:
-            json.dump(findings, kept_findings)
-    return key, findings
+        files = sorted(p for p in read if p.startswith((root + os.sep, build + os.sep)))
+        cache.store(path, extra, files, findings)
+    return findings
 
 
 def blanked(path, texts={}):
@@ -244,39 +335,31 @@ def main():
         version = subprocess.run([CLANG_TIDY, '--version'], capture_output=True, text=True,
                                  check=True).stdout
     except (OSError, subprocess.CalledProcessError) as error:
-        sys.exit(f'checknames: clang-tidy is needed ({error}); Debian has it as clang-tidy')
+        sys.exit(f'checknames: {CLANG_TIDY} is needed ({error}); Debian has it as clang-tidy-22, '
+                 'which scripts/setup.sh installs (PELLORIN_CLANG_TIDY names another)')
     found, flat = units()
     if expect_marked:
         chosen = {}
         for name in args[2:]:
             path = os.path.realpath(os.path.join(root, name))
-            chosen[path] = found.get(path, (['c++', '-std=c++20', *flat, '-c', path], build, None))
+            chosen[path] = found.get(path, (['c++', '-std=c++20', *flat, '-c', path], build))
         found = chosen
         cache = None
     else:
         fixture = os.path.join(root, 'tests', 'checknames') + os.sep
         found = {p: u for p, u in found.items() if not p.startswith(fixture)}
-        cache = os.path.join(build, 'checknames-cache')
-        os.makedirs(cache, exist_ok=True)
+        cache = Cache(os.path.join(build, 'checknames-cache'))
     config = config + version
-    # A unit without a dependency file (a fuzz target) depends on every header of ours.
     headers = sorted(os.path.join(folder, name) for top in ('src', 'tools', 'tests', 'bench')
                      for folder, _, names in os.walk(os.path.join(root, top))
                      for name in names if name.endswith('.h'))
-    work = []
-    for path, (arguments, folder, depfile) in found.items():
-        deps = dependencies(depfile) if depfile else None
-        work.append((path, arguments, folder, headers if deps is None else deps))
     jobs = int(os.environ.get('PELLORIN_NAMES_JOBS', os.cpu_count() or 2))
     findings = []
-    keys = set()
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for key, result in pool.map(lambda unit: tidy(*unit, config, cache), work):
-            keys.add(key)
+        for result in pool.map(lambda unit: tidy(unit[0], *unit[1], config, cache), found.items()):
             findings += result
     if cache is not None:
-        for name in set(os.listdir(cache)) - keys:
-            os.remove(os.path.join(cache, name))
+        cache.prune(len(found))
     findings += bindings(sorted(set(found) | (set() if expect_marked else set(headers))))
 
     faults = set()
