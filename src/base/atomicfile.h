@@ -32,19 +32,6 @@ enum class FileAccess {
     OwnerOnly,
 };
 
-// How a write into a held folder ended.
-enum class WriteResult {
-    // In place, and on the disk with the folder's entry.
-    Written,
-    // The last check before the bytes took their place said no: nothing changed.
-    Cancelled,
-    // Nothing changed; the error says why.
-    Failed,
-    // In place, but the folder's sync failed, so a power cut could still bring the old file
-    // back; the error says why.
-    NotDurable,
-};
-
 // A file of the program's making that holds a whole, synced copy of another file's bytes (a
 // backup), and where it lies.
 struct FileCopy {
@@ -83,45 +70,42 @@ enum class WriteWay {
 // Makes name in folder hold exactly bytes, or leaves it as it was: whatever has the name, a
 // link included, is replaced and never followed or written, unless it is the file to keep and
 // a rename could not keep it whose it is; then the file itself is written, and every name of it
-// shows the bytes. Where that write fails and neither the old bytes nor their copy can be
-// written back, the error says that the file is damaged and where its old bytes are whole.
-// written (when given) receives what the name holds once it has them.
-WriteResult replaceInFolder(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
-                            const ReplaceOptions &options = {}, QString *error = nullptr,
-                            std::optional<NameStatus> *written = nullptr);
+// shows the bytes. The answer is what the name holds once it has them, or the failure: Changed
+// when the last check said no (nothing changed then), NotDurable when the bytes are in place but
+// the folder's sync failed, Damaged when a write into the file failed and neither its old bytes
+// nor their copy could be written back (its text says where they are whole); any other failure
+// leaves everything as it was.
+Result<NameStatus> replaceInFolder(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
+                                   const ReplaceOptions &options = {});
 
 // Creates name in folder holding bytes, for a name the program made up. It gets the name only
 // once the bytes are whole and synced, and nothing that already has the name is opened,
-// followed or replaced: an existing file or link (dangling or not) makes it fail with the reason
-// kNameTaken. The new file gets mode, narrowed by the file-creation mask. On any failure
-// nothing is left (a file whose folder did not sync goes again) and error (when given) receives
-// the system's reason.
-bool writeNewFileIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes, unsigned mode,
-                    QString *error = nullptr);
+// followed or replaced: an existing file or link (dangling or not) makes it fail (NameTaken).
+// The new file gets mode, narrowed by the file-creation mask. On any failure nothing is left (a
+// file whose folder did not sync goes again).
+Result<void> writeNewFileIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes, unsigned mode);
 
 // As writeNewFileIn, for a copy of original's bytes that no one may read who cannot read
 // original: it gets original's mode (no one's execution), its group where the user may give
 // it, else no group's rights, and its access list, else it is its owner's alone. A copy whose
 // bytes are synced stays also when its folder's sync fails (NotDurable).
-WriteResult writeCopyIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
-                        const OpenedFile &original, QString *error = nullptr);
+Result<void> writeCopyIn(const HeldFolder &folder, const QString &name, const QByteArray &bytes,
+                         const OpenedFile &original);
 
-// As replaceInFolder in the folder of fileName, but a link at fileName is followed: its target
-// gets the bytes. An existing file's permissions carry over (narrowed as access says). On
-// failure error (when given) receives the system's reason, such as "No space left on device".
-bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
-                         FileAccess access = FileAccess::Default);
+// The path a link at path leads to, wherever further links take it; path itself where no link
+// is there, or where the link leads nowhere. The one answer for every name that a link is
+// followed at once.
+QString followingLink(const QString &path);
+
+// As replaceInFolder in the folder of fileName, but a link at fileName is followed as
+// followingLink says: its target gets the bytes. An existing file's permissions carry over
+// (narrowed as access says). A failure says why, such as "No space left on device".
+Result<void> writeFileAtomically(const QString &fileName, const QByteArray &bytes,
+                                 FileAccess access = FileAccess::Default);
 
 // As replaceInFolder in the folder of fileName: the name itself gets the bytes. A plain file
 // there passes on its permissions; anything else leaves those of a new file.
-bool replaceNameAtomically(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
-
-// What makes a written file's bytes durable before they replace the old ones (fdatasync), and
-// what makes a folder's entries durable (fsync of the folder); each answers 0, or -1 with
-// errno set. Tests put failing ones in their place; each setter answers the one it replaced.
-using SyncFileFunction = int (*)(int fd);
-SyncFileFunction setSyncFileFunction(SyncFileFunction sync);
-SyncFileFunction setSyncFolderFunction(SyncFileFunction sync);
+Result<void> replaceNameAtomically(const QString &fileName, const QByteArray &bytes);
 
 // Read and write for all, what a new file gets before the file-creation mask narrows it.
 inline constexpr QFileDevice::Permissions kReadWriteForAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -129,5 +113,5 @@ inline constexpr QFileDevice::Permissions kReadWriteForAll = QFileDevice::ReadOw
                                                              QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 // writeNewFileIn in the folder of fileName.
-bool writeNewFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
-                  QFileDevice::Permissions permissions = kReadWriteForAll);
+Result<void> writeNewFile(const QString &fileName, const QByteArray &bytes,
+                          QFileDevice::Permissions permissions = kReadWriteForAll);

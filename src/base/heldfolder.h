@@ -1,14 +1,18 @@
 #pragma once
 // Every step the program takes on a file relative to a folder it holds: holding the folder,
-// looking at a name, opening a plain file, making a new file, naming it, replacing and removing.
-// A name is looked up in the held folder, whatever the folder's path leads to by then, and a
-// link at the name is never followed; so another user who shares the folder's parent cannot
-// turn a later step into a write elsewhere by renaming the folder or putting a link in its
+// looking at a name, opening and locking a plain file, making a new file, naming it, replacing
+// and removing. A name is looked up in the held folder, whatever the folder's path leads to by
+// then, and a link at the name is never followed; so another user who shares the folder's parent
+// cannot turn a later step into a write elsewhere by renaming the folder or putting a link in its
 // place.
 //
-// On Linux every step goes through the folder's descriptor, one that needs no permission to
-// list the folder. Elsewhere the folder is only its path and files have no identity; the
-// answers are then the best a path can give.
+// Two ways take the steps, one source file each, and the build picks one: by the folder's
+// descriptor, one that needs no permission to list the folder (heldfolder_fd.cpp, the way of
+// every build but one), or, for a system without calls relative to a descriptor, by path
+// (heldfolder_path.cpp): there the folder is only its path and files have no identity, owner or
+// group, and the answers are the best a path can give. Every step answers a Result.
+#include "result.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
@@ -20,8 +24,8 @@
 #include <memory>
 #include <optional>
 
-// Set where folders are held by descriptor; a build may clear it to try the path-only way.
-#if defined(__linux__) && !defined(PELLORIN_PATH_ONLY_FILES)
+// Set where folders are held by descriptor; the path-only build clears it.
+#ifndef PELLORIN_PATH_ONLY_FILES
 #define PELLORIN_HELD_FOLDERS 1
 #endif
 
@@ -85,8 +89,9 @@ bool isOwnFile(const NameStatus &status);
 unsigned modeBits(QFileDevice::Permissions permissions);
 QFileDevice::Permissions permissionsOf(unsigned mode);
 
-// The reason given when a new file's name is taken already.
-extern const QString kNameTaken;
+// A name the program makes up: prefix, eight random hexadecimal digits, suffix; of one short
+// length whatever names lie around it, so it fits wherever they do.
+QString madeUpName(const QString &prefix, const QString &suffix);
 
 // The steps of a write that tests may stop a process at, to see what a crash there leaves.
 enum class FileStep {
@@ -100,8 +105,8 @@ enum class FileStep {
     Named,
 };
 
-// The system's calls that tests stand in for; each answers 0 (or, for a write, the bytes
-// written), or -1 with errno set.
+// The system's calls that tests stand in for, in both ways; each answers 0 (or, for a write,
+// the bytes written), or -1 with errno set.
 struct FileCalls {
     // Makes a written file's bytes durable (fdatasync).
     int (*syncFile)(int fd);
@@ -110,9 +115,9 @@ struct FileCalls {
     // Makes everything of the file system that holds fd durable (syncfs): what stands in for a
     // folder's sync where the folder may not be read.
     int (*syncFileSystem)(int fd);
-    // A descriptor of the held folder fd through which its entries can be read and synced
-    // (openat of "."), or -1.
-    int (*openFolderForReading)(int fd);
+    // A descriptor through which a held folder's entries can be read and synced, or -1: of the
+    // folder held as fd, or of the folder at path where it is only its path.
+    int (*openFolderForReading)(int fd, const char *path);
     // Gives an open file its mode bits (fchmod).
     int (*changeMode)(int fd, unsigned mode);
     // Gives an open file an owner and a group (fchown); kKeepId keeps the one it has.
@@ -136,8 +141,6 @@ inline constexpr uint32_t kKeepId = ~uint32_t(0);
 // rewritten: short, of one length, and the same for the same file, so that whoever finds the
 // file torn finds the copy.
 QString oldBytesName(const FileIdentity &file);
-// Whether name is one the program gives its own files beside a page (new or old bytes).
-bool isLeftoverName(const QString &name);
 
 class OpenedFile;
 class NewFile;
@@ -145,26 +148,26 @@ class NewFile;
 class HeldFolder {
 public:
     enum class Access { Read, ReadWrite };
+    // What becomes of a folder on the way that is missing.
+    enum class Missing { Make, Stop };
+    // What a new file is to hold.
+    enum class Holds { NewBytes, OldBytes };
 
     // Holds nothing.
     HeldFolder() = default;
-    // The folder path leads to now, links on the way followed, as the user names it; nothing
-    // held (and error given the reason) when it is no folder or cannot be opened.
-    static HeldFolder open(const QString &path, QString *error = nullptr);
-    // The folder the absolute path leads to, each missing folder on the way made (or none held
-    // where one is missing, as missing says). A link on the
-    // way is followed only where no other user could have put it there: a link owned by the
-    // user or root, in a folder owned by the user or root that no one else may write (but for
-    // a sticky one); any other link makes the answer nothing.
-    // What becomes of a folder on the way that is missing.
-    enum class Missing { Make, Stop };
-    static HeldFolder reach(const QString &absolutePath, QString *error = nullptr, Missing missing = Missing::Make);
-    // The folder name holds in this one; a link there is never followed, so it makes the
-    // answer nothing.
-    HeldFolder enter(const QString &name, QString *error = nullptr) const;
+    // The folder path leads to now, links on the way followed, as the user names it.
+    static Result<HeldFolder> open(const QString &path);
+    // The folder the absolute path leads to, each missing folder on the way made (or a failure
+    // where one is missing, as missing says). A link on the way is followed only where no other
+    // user could have put it there: a link owned by the user or root, in a folder owned by the
+    // user or root that no one else may write (but for a sticky one); any other link is a
+    // failure (Untrusted).
+    static Result<HeldFolder> reach(const QString &absolutePath, Missing missing = Missing::Make);
+    // The folder name holds in this one; a link there is never followed.
+    Result<HeldFolder> enter(const QString &name) const;
     // The folder relativePath ("a/b") leads to inside this one, each step made first when
-    // missing (or none held, as missing says) and entered as enter() does.
-    HeldFolder subfolder(const QString &relativePath, QString *error = nullptr, Missing missing = Missing::Make) const;
+    // missing (or a failure, as missing says) and entered as enter() does.
+    Result<HeldFolder> subfolder(const QString &relativePath, Missing missing = Missing::Make) const;
     ~HeldFolder();
     HeldFolder(HeldFolder &&other) noexcept;
     HeldFolder &operator=(HeldFolder &&other) noexcept;
@@ -181,35 +184,33 @@ public:
     std::optional<NameStatus> ownStatus() const;
     // What name holds now; nothing when nothing has it (or the folder is not held).
     std::optional<NameStatus> status(const QString &name) const;
-    // Whether path leads to this folder now: false when it leads elsewhere or nowhere;
-    // nothing, with error given the reason, when the path cannot be followed to its end (a
-    // folder on the way that may not be searched).
-    std::optional<bool> pathLeadsHere(const QString &path, QString *error = nullptr) const;
+    // Whether path leads to this folder now: false when it leads elsewhere or nowhere; a
+    // failure when the path cannot be followed to its end (a folder on the way that may not be
+    // searched).
+    Result<bool> pathLeadsHere(const QString &path) const;
     // True when path leads to this folder now.
-    bool isWherePathLeads(const QString &path) const { return pathLeadsHere(path).value_or(false); }
+    bool isWherePathLeads(const QString &path) const { return pathLeadsHere(path).valueOr(false); }
 
     // The regular file name holds, opened without following a link at the name and without
-    // waiting on a pipe; with only, only when it is that file. A read-only file of the user's
-    // own is opened for writing too: its owner's write bit is given for the opening alone.
-    OpenedFile openFile(const QString &name, Access access,
-                        const std::optional<FileIdentity> &only = std::nullopt) const;
-    // The whole regular file name holds, opened as openFile() does. mode (when given)
-    // receives its mode; error (when given) why there is nothing.
-    std::optional<QByteArray> read(const QString &name, const std::optional<FileIdentity> &only = std::nullopt,
-                                   unsigned *mode = nullptr, QString *error = nullptr) const;
+    // waiting on a pipe; with only, only when it is that file (Changed else). A read-only file of
+    // the user's own is opened for writing too: its owner's write bit is given for the opening
+    // alone.
+    Result<OpenedFile> openFile(const QString &name, Access access,
+                                const std::optional<FileIdentity> &only = std::nullopt) const;
+    // The whole regular file name holds, opened as openFile() does. mode (when given) receives
+    // its mode.
+    Result<QByteArray> read(const QString &name, const std::optional<FileIdentity> &only = std::nullopt,
+                            unsigned *mode = nullptr) const;
     // A new empty file under name, made exclusively and open for reading and writing, with mode
-    // narrowed by the file-creation mask; none, with error given the reason, when it cannot
-    // be (kNameTaken when anything, a link included, has the name).
-    std::unique_ptr<QFile> createFile(const QString &name, unsigned mode, QString *error = nullptr) const;
-    // What a new file is to hold.
-    enum class Holds { NewBytes, OldBytes };
+    // narrowed by the file-creation mask; NameTaken when anything, a link included, has the name.
+    Result<std::unique_ptr<QFile>> createFile(const QString &name, unsigned mode) const;
     // A file for new bytes, made with mode (narrowed by the file-creation mask), which no one
     // else can have opened: without a name where the system offers such files, else under a
     // temporary name of a short fixed length that says what it holds. It must not outlive the
     // folder. A file for old bytes is the copy of oldBytesOf: without such files it is made
     // under its own name (oldBytesName) straight away, an older copy of that file going.
-    NewFile newFile(unsigned mode, QString *error = nullptr, Holds holds = Holds::NewBytes,
-                    const std::optional<FileIdentity> &oldBytesOf = std::nullopt) const;
+    Result<NewFile> newFile(unsigned mode, Holds holds = Holds::NewBytes,
+                            const std::optional<FileIdentity> &oldBytesOf = std::nullopt) const;
 
     // The names in the folder, but "." and ".."; none when it may not be read.
     QStringList names() const;
@@ -221,8 +222,8 @@ public:
     void removeContents() const;
     // Makes the folder's entries durable, made's name among them. A file system that cannot
     // sync a folder counts as done; a folder that may not be read is made durable with its
-    // whole file system, through made. False, with error given the reason, on a real failure.
-    bool sync(const NewFile &made, QString *error = nullptr) const;
+    // whole file system, through made.
+    Result<void> sync(const NewFile &made) const;
 
 private:
     QString m_path;
@@ -230,29 +231,9 @@ private:
     std::optional<FileIdentity> m_identity;
 };
 
-// A regular file opened in a held folder, or why it could not be.
+// A regular file opened in a held folder.
 class OpenedFile {
 public:
-    enum class Refusal {
-        None,
-        // A link has the name.
-        Link,
-        // Something else than a regular file has it.
-        NotPlain,
-        // Another file than the one asked for has it.
-        Another,
-        // The system's reason.
-        System,
-    };
-    // How a lock of the file ended.
-    enum class Lock {
-        // Held until the file is closed.
-        Held,
-        // Another open file holds one, and held it as long as the program waited.
-        Busy,
-        // The file system offers no locks, or not for this file.
-        NotOffered,
-    };
     OpenedFile() = default;
     ~OpenedFile();
     OpenedFile(OpenedFile &&other) noexcept;
@@ -262,31 +243,28 @@ public:
 
     explicit operator bool() const { return m_file != nullptr; }
     QFile *file() const { return m_file.get(); }
-    // Of the file opened, or of what refused.
+    bool isWritable() const { return m_file && m_file->isWritable(); }
+    // Of the file as it was opened.
     const NameStatus &status() const { return m_status; }
-    Refusal refusal() const { return m_refusal; }
-    // Why it could not be opened, in words.
-    const QString &reason() const { return m_reason; }
     // The whole file.
-    std::optional<QByteArray> readAll(QString *error = nullptr) const;
+    Result<QByteArray> readAll() const;
     // The open file, kept beyond this object; for a file opened for reading.
     std::unique_ptr<QFile> take() { return std::move(m_file); }
     // An exclusive lock of the whole file (an open file description lock), which every other
-    // writer that locks the file first waits for. Waits at most patience for another's to end.
-    // A file opened for writing only.
-    Lock lockExclusively(std::chrono::milliseconds patience) const;
+    // writer that locks the file first waits for, held until the file is closed. Waits at most
+    // patience for another's to end (Busy then). A file system that offers no locks counts as
+    // done. A file opened for writing only.
+    Result<void> lockExclusively(std::chrono::milliseconds patience) const;
     // Its access list as the system stores it; none when it has none.
     std::optional<QByteArray> accessList() const;
     // Makes the file itself hold exactly bytes, and syncs them: every name of the file shows
     // them. A file opened for writing only.
-    bool overwrite(const QByteArray &bytes, QString *error = nullptr) const;
+    Result<void> overwrite(const QByteArray &bytes) const;
 
 private:
     friend class HeldFolder;
     std::unique_ptr<QFile> m_file;
     NameStatus m_status;
-    Refusal m_refusal = Refusal::None;
-    QString m_reason;
 };
 
 // A file being made in a held folder. It gets a name only when whole, and loses it again
@@ -300,36 +278,35 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    bool isOpen() const { return m_fd || m_file != nullptr; }
-    // Takes away the access list it got from its folder's default one; true when it has none
-    // now.
-    bool dropAccessList();
+    bool isOpen() const { return bool(m_fd); }
+    // Takes away the access list it got from its folder's default one.
+    Result<void> dropAccessList();
     // Gives it the owner and group of like, the file it is to replace, where they differ from
-    // its own; false when the system refuses.
-    bool takeOwnerOf(const NameStatus &like);
-    // Gives it the group of like where it differs from its own; false when the system refuses.
-    bool takeGroupOf(const NameStatus &like);
+    // its own.
+    Result<void> takeOwnerOf(const NameStatus &like);
+    // Gives it the group of like where it differs from its own.
+    Result<void> takeGroupOf(const NameStatus &like);
     // Gives it mode. Where the file system keeps no modes (or refuses them for a file just
     // made), it keeps the one that file system gives every file, and that counts as done.
-    bool setMode(unsigned mode, QString *error = nullptr);
-    // Gives it the extended attributes of from (an access list among them); false when one of
-    // them cannot be given.
-    bool copyAttributesOf(const OpenedFile &from);
-    // Gives it the access list of from, when from has one; false when it cannot be given.
-    bool copyAccessListOf(const OpenedFile &from);
+    Result<void> setMode(unsigned mode);
+    // Gives it the extended attributes of from (an access list among them).
+    Result<void> copyAttributesOf(const OpenedFile &from);
+    // Gives it the access list of from, when from has one.
+    Result<void> copyAccessListOf(const OpenedFile &from);
     // Writes bytes, then syncs them once.
-    bool write(const QByteArray &bytes, QString *error = nullptr);
+    Result<void> write(const QByteArray &bytes);
     std::optional<NameStatus> status() const;
     // Gives the whole file a temporary name of its own, of a short fixed length (nothing when it
     // has one).
-    bool nameTemporarily(QString *error = nullptr);
+    Result<void> nameTemporarily();
     // Puts it in place of whatever has name (a link itself is replaced, never followed).
-    bool replace(const QString &name, QString *error = nullptr);
-    // Gives it name, never replacing anything that has the name (kNameTaken then).
-    bool linkAs(const QString &name, QString *error = nullptr);
+    Result<void> replace(const QString &name);
+    // Gives it name, never replacing anything that has the name, a dangling link included
+    // (NameTaken then).
+    Result<void> linkAs(const QString &name);
     // Gives the whole copy of the old bytes of file its name, oldBytesName(file), in place of an
     // older copy of the same file.
-    bool nameAsOldBytesOf(const FileIdentity &file, QString *error = nullptr);
+    Result<void> nameAsOldBytesOf(const FileIdentity &file);
     // Lets the file keep its name when this object goes; the name.
     QString leave();
 
@@ -340,8 +317,6 @@ private:
     int m_at = -1;
     QString m_folderPath;
     Descriptor m_fd;
-    // Where files are written by path.
-    std::unique_ptr<QFile> m_file;
     // Its name, while it has one that goes with it.
     QString m_name;
     HeldFolder::Holds m_holds = HeldFolder::Holds::NewBytes;

@@ -114,7 +114,7 @@ bool IniFile::updateFile()
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder))
         return false;
-    if (!writeFileAtomically(m_fileName, toBytes(), nullptr, m_access))
+    if (!writeFileAtomically(m_fileName, toBytes(), m_access))
         return false;
     m_unwritten = false;
     return true;

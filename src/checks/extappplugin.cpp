@@ -77,9 +77,15 @@ RunOutcome runExternal(TExtAppWarnPlugin *plugin, TWQFFile *doc, CheckMessageLis
         // Made exclusively, for its owner only, in a folder of this run alone, and written
         // through the handle that made it, never by its name; the folder goes with the run,
         // whatever happens.
-        const RunFolder folder;
-        QString copy;
-        const std::unique_ptr<QFile> file = folder.newFile(copy);
+        const Result<std::unique_ptr<RunFolder>> runFolder = RunFolder::make();
+        if (!runFolder)
+            return failed(runFolder.error().text);
+        const RunFolder &folder = **runFolder;
+        Result<RunFolder::MadeFile> made = folder.newFile();
+        if (!made)
+            return failed(made.error().text);
+        const std::unique_ptr<QFile> file = std::move(made->file);
+        const QString copy = made->path;
         if (!doc->SaveToStream(*file, {}))
             return failed(doc->LastError());
         if (!file->flush())
@@ -114,9 +120,12 @@ RunOutcome runExternal(TExtAppWarnPlugin *plugin, TWQFFile *doc, CheckMessageLis
 
         if (updated) {
             auto rewritten = std::make_unique<TWQFFile>();
-            const std::unique_ptr<QFile> rewrittenCopy = folder.openFile(copy, outcome.reason);
-            if (!rewrittenCopy)
+            const Result<std::unique_ptr<QFile>> opened = folder.openFile(copy);
+            if (!opened) {
+                outcome.reason = opened.error().text;
                 return outcome;
+            }
+            QFile *const rewrittenCopy = opened->get();
             if (!rewritten->LoadFromStream(*rewrittenCopy, {})) {
                 outcome.reason = rewritten->LastError();
                 return outcome;

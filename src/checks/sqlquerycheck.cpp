@@ -266,7 +266,10 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
         const SQLCheckState &state = sqlCheckState();
         // Every file the prober gets lies in a folder of this run alone, which goes with them
         // however the run ends.
-        const RunFolder folder;
+        const Result<std::unique_ptr<RunFolder>> runFolder = RunFolder::make();
+        if (!runFolder)
+            throw Exception(runFolder.error().text);
+        const RunFolder &folder = **runFolder;
         const QStringList masks = SetMasks(state.MaskText);
         QByteArray job = jobLine(QStringLiteral("Hostname"), state.SQLHost) +
                          jobLine(QStringLiteral("Username"), state.SQLUser) +
@@ -279,10 +282,10 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
             if (isQuery(item->GetType())) {
                 WQFParamList params;
                 item->GetParams(params);
-                QString path;
-                if (folder.saveFile(PrepareSQL(item->GetQuery(), &state.TestValues, &params).toUtf8(), path)) {
-                    entries[i].path = path;
-                    job += jobLine(jobName, path);
+                if (const Result<QString> path =
+                        folder.saveFile(PrepareSQL(item->GetQuery(), &state.TestValues, &params).toUtf8())) {
+                    entries[i].path = *path;
+                    job += jobLine(jobName, *path);
                 }
                 continue;
             }
@@ -292,9 +295,11 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
             for (const auto &pair : pairs) {
                 if (!MatchesMask(masks, pair->Name))
                     continue;
-                QString path;
-                if (!folder.saveFile(PrepareSQL(pair->Value, &state.TestValues, nullptr).toUtf8(), path))
+                const Result<QString> saved =
+                    folder.saveFile(PrepareSQL(pair->Value, &state.TestValues, nullptr).toUtf8());
+                if (!saved)
                     continue;
+                const QString &path = *saved;
                 if (first)
                     entries[i].path = path;
                 else
@@ -303,10 +308,10 @@ void TGroupSQLCheck::FinishGroup(bool, std::unique_ptr<GroupData> &data, CheckMe
                 job += jobLine(jobName, path);
             }
         }
-        QString jobPath;
-        if (!folder.saveFile(job, jobPath))
-            throw Exception(QStringLiteral("qverify: the job file \"%1\" could not be written").arg(jobPath));
-        runProber(m_proberProgram, jobPath, m_timeoutSeconds);
+        const Result<QString> jobPath = folder.saveFile(job);
+        if (!jobPath)
+            throw Exception(QStringLiteral("qverify: the job file could not be written: ") + jobPath.error().text);
+        runProber(m_proberProgram, *jobPath, m_timeoutSeconds);
         for (const SQLStatementEntry &entry : entries) {
             if (entry.path.isEmpty())
                 continue;

@@ -2,6 +2,7 @@
 // Whole files as byte strings (no conversion of encoding or line breaks), folder listings
 // and temporary files.
 #include "base/heldfolder.h"
+#include "base/result.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -41,28 +42,33 @@ bool SaveToTempFile(const QByteArray &text, QString &fileName);
 // its name is never read. Everything in it goes with it.
 class RunFolder {
 public:
-    // Raises Exception when the temporary folder or this one cannot be made.
-    RunFolder();
+    // A new one, or why the temporary folder or this one cannot be made.
+    static Result<std::unique_ptr<RunFolder>> make();
     ~RunFolder();
     RunFolder(const RunFolder &) = delete;
     RunFolder &operator=(const RunFolder &) = delete;
 
     QString path() const { return m_dir.path(); }
+    // A file made in the folder, open, and the path a child gets.
+    struct MadeFile {
+        std::unique_ptr<QFile> file;
+        QString path;
+    };
     // A new empty file in the folder, made exclusively next to the folder's descriptor (never
     // through its path, which someone may have swapped by then), readable and writable by its
-    // owner only and open for reading and writing; fileName receives its path, the one a child
-    // gets. Write through it, never by its name. Raises Exception when it cannot be made.
-    std::unique_ptr<QFile> newFile(QString &fileName) const;
-    // Writes text to a new file of the folder through the handle it was created with.
-    // fileName is set even when writing fails; raises where newFile does.
-    bool saveFile(const QByteArray &text, QString &fileName) const;
+    // owner only and open for reading and writing. Write through it, never by its name.
+    Result<MadeFile> newFile() const;
+    // Writes text to a new file of the folder through the handle it was created with; its path.
+    Result<QString> saveFile(const QByteArray &text) const;
     // A plain file of the folder, named by its path, opened for reading without following a
-    // link; none, with the reason in error, when it cannot be.
-    std::unique_ptr<QFile> openFile(const QString &fileName, QString &error) const;
+    // link.
+    Result<std::unique_ptr<QFile>> openFile(const QString &fileName) const;
     // The whole file of the folder; '' for an empty file and on any error.
     QByteArray loadFile(const QString &fileName) const;
 
 private:
+    explicit RunFolder(const QString &pattern);
+
     QTemporaryDir m_dir;
     // The temporary folder the run's folder lies in, and the run's folder, held.
     HeldFolder m_parent;

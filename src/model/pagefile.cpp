@@ -1,5 +1,5 @@
 // Where a page lives on disk: its folder held from the open to the close, its file's identity and
-// mode, and the check before the rename.
+// mode, one save at a time, and the check before the rename.
 #include "pagefile.h"
 
 #include <QFileInfo>
@@ -7,16 +7,28 @@
 #include <cerrno>
 
 namespace {
-void setReason(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-}
-
-const QString kChanged = QStringLiteral("It has been changed by another program");
-const QString kSaving = QStringLiteral("Another program is saving it; try again once it is done");
 const QString kNewBytesNotDurable =
     QStringLiteral("%1. The page holds the new bytes, but they may not survive a power cut");
+
+// The same entry: the same file, or the same link, or nothing either time.
+bool sameEntry(const std::optional<NameStatus> &a, const std::optional<NameStatus> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->identity == b->identity && a->isLink == b->isLink && a->isFile == b->isFile;
+}
+
+// The folder at path, or none with the failure kept.
+HeldFolder heldOrNone(const QString &path, Failure *failure = nullptr)
+{
+    Result<HeldFolder> folder = HeldFolder::open(path);
+    if (!folder) {
+        if (failure)
+            *failure = folder.error();
+        return HeldFolder();
+    }
+    return std::move(folder).value();
+}
 } // namespace
 
 QString unableToWrite(const QString &fileName, const QString &reason)
@@ -26,23 +38,19 @@ QString unableToWrite(const QString &fileName, const QString &reason)
 
 PageFile::PageFile(const QString &path) : m_path(path)
 {
-    const QFileInfo info(path);
-    QString file = path;
-    if (info.isSymLink()) {
-        if (const QString target = info.canonicalFilePath(); !target.isEmpty()) {
-            file = target;
-            m_throughLink = true;
-            m_linkFolder = HeldFolder::open(info.path());
-        }
+    const QString file = followingLink(path);
+    if (file != path) {
+        m_throughLink = true;
+        m_linkFolder = heldOrNone(QFileInfo(path).path());
     }
     const QFileInfo fileInfo(file);
-    m_folder = HeldFolder::open(fileInfo.path(), &m_folderError);
+    m_folder = heldOrNone(fileInfo.path(), &m_folderFailure);
     m_name = fileInfo.fileName();
     if (const std::optional<NameStatus> there = m_folder.status(m_name); there && there->isFile)
         m_file = there;
 }
 
-PageFile::Place PageFile::place(QString *why) const
+Result<PageFile::Place> PageFile::place() const
 {
     if (!m_folder.isHeld())
         return Place::Changed;
@@ -50,17 +58,17 @@ PageFile::Place PageFile::place(QString *why) const
     QString folderPath = info.path();
     if (m_throughLink) {
         // A folder on the way that may not be searched is no answer.
-        if (!m_linkFolder.pathLeadsHere(info.path(), why))
-            return Place::Unknown;
+        if (const Result<bool> leads = m_linkFolder.pathLeadsHere(info.path()); !leads)
+            return leads.error();
         // Still a link, and still to the page's file in the page's folder.
-        const QFileInfo target(info.isSymLink() ? info.canonicalFilePath() : QString());
-        if (target.filePath().isEmpty() || target.fileName() != m_name)
+        const QString target = followingLink(m_path);
+        if (target == m_path || QFileInfo(target).fileName() != m_name)
             return Place::Changed;
-        folderPath = target.path();
+        folderPath = QFileInfo(target).path();
     }
-    const std::optional<bool> leads = m_folder.pathLeadsHere(folderPath, why);
+    const Result<bool> leads = m_folder.pathLeadsHere(folderPath);
     if (!leads)
-        return Place::Unknown;
+        return leads.error();
     if (!*leads)
         return Place::Changed;
     const std::optional<NameStatus> there = m_folder.status(m_name);
@@ -78,63 +86,46 @@ std::optional<unsigned> PageFile::mode()
     return m_file->mode & 0777;
 }
 
-std::optional<QByteArray> PageFile::read(unsigned *mode, QString *error) const
+Result<QByteArray> PageFile::read(unsigned *mode) const
 {
-    QString reason;
     if (!m_folder.isHeld())
-        reason = m_folderError;
-    else if (!m_file)
-        reason = m_folder.status(m_name) ? QStringLiteral("It is not a plain file") : qt_error_string(ENOENT);
-    else if (const Place now = place(&reason);
-             now == Place::Page && m_opened && m_opened.status().identity == m_file->identity) {
-        // Through the file a save holds, which is what its write will replace.
-        std::optional<QByteArray> bytes = m_opened.readAll(error);
-        if (bytes && mode)
-            *mode = m_opened.status().mode & 0777;
-        return bytes;
-    } else if (now == Place::Page)
-        return m_folder.read(m_name, m_file->identity, mode, error);
-    else if (now != Place::Unknown)
-        reason = kChanged;
-    setReason(error, reason);
-    return std::nullopt;
+        return m_folderFailure;
+    if (!m_file)
+        return m_folder.status(m_name) ? Failure::refused(Failure::Kind::NotPlain) : Failure::system(ENOENT);
+    const Result<Place> now = place();
+    if (!now)
+        return now.error();
+    if (*now != Place::Page)
+        return Failure::refused(Failure::Kind::Changed);
+    if (!m_opened || m_opened.status().identity != m_file->identity)
+        return m_folder.read(m_name, m_file->identity, mode);
+    // Through the file a save holds, which is what its write will replace.
+    Result<QByteArray> bytes = m_opened.readAll();
+    if (bytes && mode)
+        *mode = m_opened.status().mode & 0777;
+    return bytes;
 }
 
-namespace {
-// The same entry: the same file, or the same link, or nothing either time.
-bool sameEntry(const std::optional<NameStatus> &a, const std::optional<NameStatus> &b)
+Result<PageFile::Decision> PageFile::decide(Place *seen) const
 {
-    if (!a || !b)
-        return !a && !b;
-    return a->identity == b->identity && a->isLink == b->isLink && a->isFile == b->isFile;
-}
-} // namespace
-
-PageFile::Decision PageFile::decide(QString *why, Place *seen) const
-{
-    const Place now = place(why);
+    const Result<Place> now = place();
+    if (!now)
+        return now.error();
     if (seen)
-        *seen = now;
-    switch (now) {
-    case Place::Page:
-    case Place::Gone:
+        *seen = *now;
+    if (*now != Place::Changed)
         return Decision::Own;
-    case Place::Unknown:
-        return Decision::Unknown;
-    case Place::Changed:
-        break;
-    }
     if (!m_consent.given || !m_consent.folder.isHeld())
-        return Decision::Changed;
+        return Failure::refused(Failure::Kind::Changed);
     // The place the user agreed to, while the path leads there and its name holds what it held.
     const QFileInfo path(m_path);
-    const std::optional<bool> leads = m_consent.folder.pathLeadsHere(path.path(), why);
+    const Result<bool> leads = m_consent.folder.pathLeadsHere(path.path());
     if (!leads)
-        return Decision::Unknown;
-    return *leads && path.fileName() == m_consent.name &&
-                   sameEntry(m_consent.folder.status(m_consent.name), m_consent.replacing)
-               ? Decision::Consented
-               : Decision::Changed;
+        return leads.error();
+    if (*leads && path.fileName() == m_consent.name &&
+        sameEntry(m_consent.folder.status(m_consent.name), m_consent.replacing))
+        return Decision::Consented;
+    return Failure::refused(Failure::Kind::Changed);
 }
 
 void PageFile::consent()
@@ -143,28 +134,29 @@ void PageFile::consent()
     m_consent = Consent();
     m_consent.given = true;
     // The name itself as the path reads now: here, or in the folder the path leads to now.
-    m_consent.folder = HeldFolder::open(path.path(), &m_consent.error);
+    m_consent.folder = heldOrNone(path.path(), &m_consent.failure);
     m_consent.name = path.fileName();
     m_consent.replacing = m_consent.folder.status(m_consent.name);
 }
 
-bool PageFile::lock(QString *error)
+Result<void> PageFile::lock()
 {
     m_opened = OpenedFile();
-    if (!m_file || place() != Place::Page)
-        return true;
-    m_opened = m_folder.openFile(m_name, HeldFolder::Access::ReadWrite, m_file->identity);
-    if (!m_opened) {
+    if (!m_file || place().valueOr(Place::Changed) != Place::Page)
+        return {};
+    Result<OpenedFile> opened = m_folder.openFile(m_name, HeldFolder::Access::ReadWrite, m_file->identity);
+    if (!opened) {
         // Who may not write the file cannot save it in any way that a lock would guard; what it
         // holds is still read for a backup.
-        m_opened = m_folder.openFile(m_name, HeldFolder::Access::Read, m_file->identity);
-        return true;
+        m_opened = m_folder.openFile(m_name, HeldFolder::Access::Read, m_file->identity).valueOr(OpenedFile());
+        return {};
     }
-    if (m_opened.lockExclusively(fileCalls().lockPatience) != OpenedFile::Lock::Busy)
-        return true;
-    m_opened = OpenedFile();
-    setReason(error, kSaving);
-    return false;
+    m_opened = std::move(opened).value();
+    if (Result<void> locked = m_opened.lockExclusively(fileCalls().lockPatience); !locked) {
+        m_opened = OpenedFile();
+        return locked;
+    }
+    return {};
 }
 
 void PageFile::unlock()
@@ -175,16 +167,16 @@ void PageFile::unlock()
 
 void PageFile::setBackup(FileCopy copy) { m_backup = std::move(copy); }
 
-WriteResult PageFile::write(const QByteArray &bytes, QString *error)
+Result<void> PageFile::write(const QByteArray &bytes)
 {
     m_pending = bytes;
-    m_lastResult = writeNow(error);
+    Result<void> written = writeNow();
     // The lock lasts until the new bytes are synced, and no longer: not over a question.
     m_opened = OpenedFile();
-    m_waiting = m_lastResult == WriteResult::Cancelled;
+    m_waiting = !written && written.error().is(Failure::Kind::Changed);
     if (!m_waiting)
         decline();
-    return m_lastResult;
+    return written;
 }
 
 void PageFile::decline()
@@ -195,46 +187,34 @@ void PageFile::decline()
     m_backup.reset();
 }
 
-WriteResult PageFile::writeAgain(QString *error)
+Result<void> PageFile::writeAgain()
 {
     const QByteArray bytes = m_pending;
-    return write(bytes, error);
+    return write(bytes);
 }
 
-WriteResult PageFile::stopped(Decision decision, const QString &why, QString *error)
+Result<void> PageFile::writeNow()
 {
-    if (decision == Decision::Unknown) {
-        setReason(error, why);
-        return WriteResult::Failed;
-    }
-    setReason(error, kChanged);
-    return WriteResult::Cancelled;
-}
-
-WriteResult PageFile::writeNow(QString *error)
-{
-    if (!m_folder.isHeld()) {
-        setReason(error, m_folderError);
-        return WriteResult::Failed;
-    }
-    if (m_consent.given && !m_consent.folder.isHeld()) {
-        setReason(error, m_consent.error);
-        return WriteResult::Failed;
-    }
-    QString why;
+    if (!m_folder.isHeld())
+        return m_folderFailure;
+    if (m_consent.given && !m_consent.folder.isHeld())
+        return m_consent.failure;
     // Looked at before the new file exists: a changed place stops the write before anything is
     // made.
     Place seen = Place::Gone;
-    Decision decision = decide(&why, &seen);
-    if (decision == Decision::Unknown || decision == Decision::Changed)
-        return stopped(decision, why, error);
-    const bool own = decision == Decision::Own;
+    Result<Decision> decision = decide(&seen);
+    if (!decision)
+        return decision.error();
+    const bool own = *decision == Decision::Own;
     if (own && seen == Place::Page && !m_opened) {
-        if (!lock(error))
-            return WriteResult::Failed;
+        if (Result<void> locked = lock(); !locked)
+            return locked;
         // Another save may have ended while this one waited: looked at again.
-        if (const Decision now = decide(&why, &seen); now != decision)
-            return stopped(now == Decision::Unknown ? now : Decision::Changed, why, error);
+        const Result<Decision> now = decide(&seen);
+        if (!now)
+            return now.error();
+        if (*now != *decision)
+            return Failure::refused(Failure::Kind::Changed);
     }
     ReplaceOptions options;
     if (m_file) {
@@ -244,55 +224,75 @@ WriteResult PageFile::writeNow(QString *error)
             options.keep = m_file->identity;
     }
     if (own && seen == Place::Page) {
-        if (m_opened && m_opened.file()->isWritable())
+        if (m_opened.isWritable())
             options.kept = &m_opened;
         if (m_backup)
             options.oldBytes = &*m_backup;
     }
-    Decision last = decision;
+    std::optional<Failure> lastLook;
     options.beforeRename = [&] {
-        last = decide(&why);
-        return last == decision;
+        const Result<Decision> last = decide();
+        if (last && *last == *decision)
+            return true;
+        lastLook = last ? Failure::refused(Failure::Kind::Changed) : last.error();
+        return false;
     };
-    std::optional<NameStatus> written;
-    WriteResult result = replaceInFolder(own ? m_folder : m_consent.folder, own ? m_name : m_consent.name, m_pending,
-                                         options, error, &written);
-    if (written)
+    const HeldFolder &folder = own ? m_folder : m_consent.folder;
+    const QString &name = own ? m_name : m_consent.name;
+    const Result<NameStatus> written = replaceInFolder(folder, name, m_pending, options);
+    // The new bytes are synced, or will not be: the lock ends, and the file it held may be the
+    // page's no longer.
+    m_opened = OpenedFile();
+    if (written) {
         adopt(!own, *written);
-    if (result == WriteResult::Cancelled) {
-        setReason(error, last == Decision::Unknown ? why : kChanged);
-        if (last == Decision::Unknown)
-            result = WriteResult::Failed;
+        return {};
     }
-    if (result == WriteResult::NotDurable && !(own && putBackupBack()) && error)
-        *error = kNewBytesNotDurable.arg(*error);
-    return result;
+    // The last look could not tell where the path leads: that reason, not a change.
+    if (written.error().is(Failure::Kind::Changed) && lastLook)
+        return *lastLook;
+    if (!written.error().is(Failure::Kind::NotDurable))
+        return written.error();
+    // In place, but its entry may not survive a power cut.
+    if (const std::optional<NameStatus> there = folder.status(name); there && there->isFile)
+        adopt(!own, *there);
+    if (own && putBackupBack())
+        return written.error();
+    Failure notDurable = written.error();
+    notDurable.text = kNewBytesNotDurable.arg(notDurable.text);
+    return notDurable;
 }
 
 bool PageFile::putBackupBack()
 {
-    const std::optional<QByteArray> bytes = m_backup ? m_backup->folder.read(m_backup->name) : std::nullopt;
-    return bytes && putBack(*bytes);
+    const Result<QByteArray> bytes = m_backup ? m_backup->folder.read(m_backup->name) : Failure::system(ENOENT);
+    if (!bytes)
+        return false;
+    const Result<void> put = putBack(*bytes);
+    return put || put.error().is(Failure::Kind::NotDurable);
 }
 
-bool PageFile::putBack(const QByteArray &bytes)
+Result<void> PageFile::putBack(const QByteArray &bytes)
 {
-    if (read() == bytes)
-        return true;
+    if (const Result<QByteArray> now = read(); now && *now == bytes)
+        return {};
     Place seen = Place::Gone;
-    if (decide(nullptr, &seen) != Decision::Own)
-        return false;
+    if (const Result<Decision> decision = decide(&seen); !decision || *decision != Decision::Own)
+        return decision ? Failure::refused(Failure::Kind::Changed) : decision.error();
     ReplaceOptions options;
     if (m_file) {
         options.mode = m_file->mode & 0777;
         if (seen == Place::Page)
             options.keep = m_file->identity;
     }
-    std::optional<NameStatus> restored;
-    const WriteResult result = replaceInFolder(m_folder, m_name, bytes, options, nullptr, &restored);
+    const Result<NameStatus> restored = replaceInFolder(m_folder, m_name, bytes, options);
     if (restored)
         adopt(false, *restored);
-    return result == WriteResult::Written || result == WriteResult::NotDurable;
+    else if (restored.error().is(Failure::Kind::NotDurable))
+        if (const std::optional<NameStatus> there = m_folder.status(m_name); there && there->isFile)
+            adopt(false, *there);
+    if (!restored)
+        return restored.error();
+    return {};
 }
 
 QString PageFile::leftoverCopy() const

@@ -9,6 +9,7 @@
 // read until its new ones are synced.
 #include "base/atomicfile.h"
 #include "base/heldfolder.h"
+#include "base/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,34 +30,33 @@ public:
         // Something else: another file or a link at the name, or the path leads into another
         // folder now.
         Changed,
-        // No answer: a folder on the path may not be searched; the reason says so.
-        Unknown,
     };
 
-    // Looks at what path leads to now. A link at path is followed this once: a page opened
-    // through a link is saved into the link's target, and the link stays.
+    // Looks at what path leads to now. A link at path is followed this once, as
+    // followingLink() follows it: a page opened through a link is saved into the link's target,
+    // and the link stays.
     explicit PageFile(const QString &path);
 
     const QString &path() const { return m_path; }
-    // why (when given) receives the reason of an Unknown.
-    Place place(QString *why = nullptr) const;
+    // A failure where it cannot be told: a folder on the path may not be searched.
+    Result<Place> place() const;
     // The page had a file when last looked at.
     bool hasFile() const { return m_file.has_value(); }
     // The page's own mode: its file's as it is now while the path leads to it, else as it
     // was when last seen; none for a page that had no file.
     std::optional<unsigned> mode();
     // The page's file, read only while the path still leads to it; mode (when given) receives
-    // its mode, error (when given) why there is nothing.
-    std::optional<QByteArray> read(unsigned *mode = nullptr, QString *error = nullptr) const;
+    // its mode.
+    Result<QByteArray> read(unsigned *mode = nullptr) const;
     // The folder the page's path names, that of the link for a page behind one: what lies
     // "beside the page" is made there.
     const HeldFolder &folderOfPath() const { return m_linkFolder.isHeld() ? m_linkFolder : m_folder; }
 
     // Starts a save: holds off every other program's save of the page (an exclusive lock of its
-    // file) until the end of the next write, waiting a while for one that runs. False, with
-    // error given the reason, when another held it all that time; nothing changed then. A page
-    // without a file, or whose file the user may not write, takes no lock.
-    bool lock(QString *error = nullptr);
+    // file) until the end of the next write, waiting a while for one that runs; Busy when
+    // another held it all that time, nothing changed then. A page without a file, or whose file
+    // the user may not write, takes no lock.
+    Result<void> lock();
     // Ends a save that ends before its write.
     void unlock();
     // The page's file while a save holds it (for what its copies take of it); none else.
@@ -69,12 +69,12 @@ public:
     // Makes the page's file hold bytes, with the page's mode as mode() last gave it, its owner,
     // group and other names kept. The place is checked before the bytes are written, once more
     // when the lock is held, and once more when they are on the disk, right before they take
-    // its place. When it changed, nothing is written and the answer is Cancelled: the user
+    // its place. When it changed, nothing is written and the failure is Changed: the user
     // decides, and consent() lets writeAgain() put the page in place of what has the path's name
     // then. A place that cannot be looked at fails with the reason. Where only the folder's sync
-    // failed (NotDurable), the backup is put back; without one the error says that the page
-    // holds the new bytes. error (when given) receives the reason of a failure.
-    WriteResult write(const QByteArray &bytes, QString *error = nullptr);
+    // failed (NotDurable), the backup is put back; without one the failure says that the page
+    // holds the new bytes.
+    Result<void> write(const QByteArray &bytes);
     // The last write was stopped by a changed place, and its bytes wait for the user's answer.
     bool waitsForConsent() const { return m_waiting; }
     // The user agreed to replace whatever has the path's name now, in the folder the path leads
@@ -84,26 +84,22 @@ public:
     // The user said no: the stopped write's bytes are dropped.
     void decline();
     // The bytes of the last write that the changed place stopped, written again.
-    WriteResult writeAgain(QString *error = nullptr);
-    // How the last write ended.
-    WriteResult lastResult() const { return m_lastResult; }
+    Result<void> writeAgain();
 
     // Puts bytes (a backup's) back into the page's file, in its place, when the file no longer
-    // holds them; nothing for a page that holds them. True when the page holds them afterwards.
-    bool putBack(const QByteArray &bytes);
-
+    // holds them; nothing for a page that holds them.
+    Result<void> putBack(const QByteArray &bytes);
     // The copy of the page's old bytes that a save into its own file left beside it, when it
     // ended before it could remove it; empty when there is none.
     QString leftoverCopy() const;
 
 private:
     // Where the bytes may go now.
-    enum class Decision { Own, Consented, Changed, Unknown };
-    // seen (when given) receives what the path led to.
-    Decision decide(QString *why, Place *seen = nullptr) const;
-    WriteResult writeNow(QString *error);
-    // The answer for a decision that lets no bytes go.
-    WriteResult stopped(Decision decision, const QString &why, QString *error);
+    enum class Decision { Own, Consented };
+    // Where the bytes may go, or why they may not: Changed, or why it cannot be told. seen
+    // (when given) receives what the path led to.
+    Result<Decision> decide(Place *seen = nullptr) const;
+    Result<void> writeNow();
     // The backup's bytes back in the page's file after a write whose folder did not sync.
     bool putBackupBack();
     // The file just written is the page's from now on; moved: in the folder of the consent.
@@ -116,7 +112,7 @@ private:
     QString m_name;
     bool m_throughLink = false;
     // Why the folder could not be held.
-    QString m_folderError;
+    Failure m_folderFailure;
     // The page's file when last seen, its mode as last seen; none while it had none.
     std::optional<NameStatus> m_file;
     // The page's file while a save holds it: locked where opened for writing.
@@ -127,11 +123,10 @@ private:
         HeldFolder folder;
         QString name;
         std::optional<NameStatus> replacing;
-        QString error;
+        Failure failure;
     };
     Consent m_consent;
     QByteArray m_pending;
     bool m_waiting = false;
     std::optional<FileCopy> m_backup;
-    WriteResult m_lastResult = WriteResult::Written;
 };

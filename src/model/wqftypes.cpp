@@ -363,13 +363,12 @@ bool TWQFFile::LoadFromFile(const QString &fileName, PageOptions options)
 bool TWQFFile::LoadFromFile(const QString &fileName, PageOptions options, const PageFile &place)
 {
     m_fileName = fileName;
-    QString reason;
-    const std::optional<QByteArray> bytes = place.read(nullptr, &reason);
+    const Result<QByteArray> bytes = place.read();
     if (!bytes) {
         m_sections.clear();
         replaceDocument(nullptr);
         m_html = m_function = nullptr;
-        m_lastError = QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, reason);
+        m_lastError = QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, bytes.error().text);
         tellReplaced();
         return false;
     }
@@ -467,8 +466,8 @@ bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options)
     if (SaveToFile(fileName, options, place))
         return true;
     // Nobody to ask here: a name that changed while the bytes were written stays as it is.
-    if (place.lastResult() == WriteResult::Cancelled)
-        m_lastError = unableToWrite(fileName, QStringLiteral("It has been changed by another program"));
+    if (place.waitsForConsent())
+        m_lastError = unableToWrite(fileName, Failure::refused(Failure::Kind::Changed).text);
     return false;
 }
 
@@ -491,14 +490,11 @@ bool TWQFFile::SaveToFile(const QString &fileName, PageOptions options, PageFile
     const std::optional<QByteArray> bytes = bytesToSave(fileName, options, place.mode());
     if (!bytes)
         return false;
-    QString reason;
-    const WriteResult result = place.write(*bytes, &reason);
-    if (result == WriteResult::Written)
-        return true;
+    const Result<void> written = place.write(*bytes);
     // A changed place is the user's to decide, no error.
-    if (result != WriteResult::Cancelled)
-        m_lastError = unableToWrite(fileName, reason);
-    return false;
+    if (!written && !place.waitsForConsent())
+        m_lastError = unableToWrite(fileName, written.error().text);
+    return bool(written);
 }
 
 bool TWQFFile::DoReadOnly(const QString &fileName)

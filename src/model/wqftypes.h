@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-enum class WriteResult;
-
 class PageFile;
 class TWQFFile;
 class TWQFSection;
@@ -196,8 +194,8 @@ public:
     bool SaveToFile(const QString &fileName, PageOptions options);
     // Into the page's place on disk, which checks right before the rename that the name still
     // leads there. When it does not, nothing is written, the answer is false and
-    // place.lastResult() is Cancelled: the user decides, and after place.consent()
-    // place.writeAgain() writes the same bytes.
+    // place.waitsForConsent(): the user decides, and after place.consent() place.writeAgain()
+    // writes the same bytes.
     bool SaveToFile(const QString &fileName, PageOptions options, PageFile &place);
     // What a save of the page under fileName writes, once the read-only hook allowed it for a
     // file of mode; none, with the reason in LastError() (unchanged after a refusal), when the

@@ -40,16 +40,16 @@ HeldFolder ownBackupFolder(const HeldFolder &pageFolder, const QString &backupPa
     if (b.isEmpty() || folderPart(b) == u".")
         return HeldFolder();
     if (!platform::HasDrive(b))
-        return pageFolder.subfolder(QString(b).replace(u'\\', u'/'), nullptr, missing);
+        return pageFolder.subfolder(QString(b).replace(u'\\', u'/'), missing).valueOr(HeldFolder());
     // A drive or share of another platform is no place here.
-    return QDir::isAbsolutePath(b) ? HeldFolder::reach(b, nullptr, missing) : HeldFolder();
+    return QDir::isAbsolutePath(b) ? HeldFolder::reach(b, missing).valueOr(HeldFolder()) : HeldFolder();
 }
 
 HeldFolder backupFolder(const HeldFolder &pageFolder, const QString &backupPath,
                         HeldFolder::Missing missing = HeldFolder::Missing::Make)
 {
     HeldFolder own = ownBackupFolder(pageFolder, backupPath, missing);
-    return own.isHeld() ? std::move(own) : pageFolder.subfolder(QString());
+    return own.isHeld() ? std::move(own) : pageFolder.subfolder(QString()).valueOr(HeldFolder());
 }
 
 QString backupBaseName(const QString &pagePath, const QDateTime &when, const QLocale &locale)
@@ -74,10 +74,11 @@ int freeNumber(const HeldFolder &folder, const QString &base, int n)
 // is not exact is removed.
 bool copyExactly(const QByteArray &bytes, const OpenedFile &page, const HeldFolder &folder, const QString &name)
 {
-    const WriteResult result = writeCopyIn(folder, name, bytes, page);
-    if (result != WriteResult::Written && result != WriteResult::NotDurable)
+    // A copy whose folder did not sync is kept: its bytes are.
+    if (const Result<void> copied = writeCopyIn(folder, name, bytes, page);
+        !copied && !copied.error().is(Failure::Kind::NotDurable))
         return false;
-    if (folder.read(name) == bytes)
+    if (const Result<QByteArray> back = folder.read(name); back && *back == bytes)
         return true;
     folder.remove(name);
     return false;
@@ -99,7 +100,8 @@ QString backupTimeStamp(const QDateTime &when, const QLocale &locale)
 
 QString makeBackupPath(const QString &pagePath, const QString &backupPath, const QDateTime &when, const QLocale &locale)
 {
-    const HeldFolder folder = backupFolder(HeldFolder::open(QFileInfo(pagePath).path()), backupPath);
+    const HeldFolder folder =
+        backupFolder(HeldFolder::open(QFileInfo(pagePath).path()).valueOr(HeldFolder()), backupPath);
     const QString base = backupBaseName(pagePath, when, locale);
     return folder.path() + numbered(base, freeNumber(folder, base, 1));
 }

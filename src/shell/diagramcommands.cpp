@@ -481,10 +481,11 @@ void DiagramCommands::sectionScreenShot()
                 QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels").arg(size.x).arg(size.y);
         else if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
             reason = QStringLiteral("the picture could not be encoded");
-        else
+        else if (
             // The name can be foreseen: a link put there in advance must not lead the picture
             // over another file.
-            writeNewFile(fileName, bytes, &reason);
+            const Result<void> written = writeNewFile(fileName, bytes); !written)
+            reason = written.error().text;
     }
     if (!reason.isEmpty())
         page.showMessage(QStringLiteral("Unable to save the picture: ") + fileName + QStringLiteral(" Reason: ") +

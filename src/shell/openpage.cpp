@@ -36,7 +36,7 @@ Prompt changedQuestion(const QString &fileName, const QString &question)
 {
     Prompt prompt;
     prompt.caption = QStringLiteral("Changed");
-    prompt.text = u'"' + fileName + QStringLiteral("\" has been changed by another program. \r\n") + question;
+    prompt.text = refusalWords(Failure::Kind::Changed, u'"' + fileName + u'"') + QStringLiteral(". \r\n") + question;
     prompt.icon = PromptIcon::Information;
     prompt.buttons = PromptButton::Yes | PromptButton::No;
     return prompt;
@@ -242,20 +242,20 @@ bool OpenPage::save(const QString &fileName)
     std::unique_ptr<PageFile> newPlace = pagesName ? nullptr : std::make_unique<PageFile>(fileName);
     PageFile &place = pagesName ? *m_place : *newPlace;
     QString reason;
-    WriteResult result = WriteResult::Failed;
+    Result<void> written = Failure::refused(Failure::Kind::NoFolder);
     bool declined = false;
     // A save that ends before its write lets go of the page's file too.
     const auto release = qScopeGuard([&place] { place.unlock(); });
     try {
         // Another program's save of the page ends before this one reads anything of it.
-        if (!place.lock(&reason)) {
-            reason = unableToWrite(fileName, reason);
+        if (const Result<void> locked = place.lock(); !locked) {
+            reason = unableToWrite(fileName, locked.error().text);
         } else if (!m_doc) {
             reason = QStringLiteral("No page is open");
         } else {
             // Only the page's own file is copied, and only while its name still leads to it.
             if (OptionStore().GetBoolDef(opt::Backup, opt::defaultBackup))
-                if (const std::optional<QByteArray> old = place.read(); old && place.file())
+                if (const Result<QByteArray> old = place.read(); old && place.file())
                     if (std::optional<FileCopy> backup =
                             makeBackup(place.folderOfPath(), fileName, OptionStore().GetString(opt::BackupPath), *old,
                                        *place.file(), m_now(), QLocale::system()))
@@ -272,11 +272,10 @@ bool OpenPage::save(const QString &fileName)
             m_doc->setLastError(QString());
             if (const std::optional<QByteArray> bytes =
                     m_doc->bytesToSave(fileName, optionsFromSettings(), place.mode())) {
-                QString why;
-                result = place.write(*bytes, &why);
+                written = place.write(*bytes);
                 // Asked while nothing new lies beside the page; asked again only when the place
                 // changed after the Yes.
-                while (result == WriteResult::Cancelled && place.waitsForConsent()) {
+                while (!written && place.waitsForConsent()) {
                     if (ask(changedQuestion(fileName,
                                             QStringLiteral("Would you like to overwrite it with this page?"))) !=
                         PromptButton::Yes) {
@@ -285,10 +284,10 @@ bool OpenPage::save(const QString &fileName)
                         break;
                     }
                     place.consent();
-                    result = place.writeAgain(&why);
+                    written = place.writeAgain();
                 }
-                if (result != WriteResult::Written && !declined)
-                    m_doc->setLastError(unableToWrite(fileName, why));
+                if (!written && !declined)
+                    m_doc->setLastError(unableToWrite(fileName, written.error().text));
             }
             reason = m_doc->LastError();
         }
@@ -297,9 +296,9 @@ bool OpenPage::save(const QString &fileName)
     }
     // The file holds what this save wrote, whether or not its folder's entry is on the disk: the
     // changed-on-disk check takes no write of its own for another program's.
-    if (result == WriteResult::Written || result == WriteResult::NotDurable)
+    if (written || written.error().is(Failure::Kind::NotDurable))
         platform::GetFileStamp(fileName, m_fileTime);
-    if (result == WriteResult::Written) {
+    if (written) {
         // The caption follows only Save As, not the name a save was given.
         m_fileName = fileName;
         if (newPlace)

@@ -36,7 +36,8 @@ void writeRecentFiles(const QString &path, const QStringList &files)
     QByteArray bytes;
     for (const QString &name : files.mid(0, maxRecentFiles))
         bytes += name.toUtf8() + '\n';
-    writeFileAtomically(path, bytes);
+    // A list that could not be written is one the next start lacks; the old one stays whole.
+    (void)writeFileAtomically(path, bytes);
 }
 
 bool sameRecentFile(const QString &a, const QString &b) { return a.toUpper() == b.toUpper(); }

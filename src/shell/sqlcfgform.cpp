@@ -239,8 +239,9 @@ void SaveSQLSettings()
     QByteArray bytes;
     for (const QString &line : state.TestValues)
         bytes += line.toUtf8() + '\n';
-    // Test values may be secrets, as the password is.
-    writeFileAtomically(path, bytes, nullptr, FileAccess::OwnerOnly);
+    // Test values may be secrets, as the password is. Written at shut-down, with no one left to
+    // tell; values that could not be written leave the old file whole.
+    (void)writeFileAtomically(path, bytes, FileAccess::OwnerOnly);
 }
 
 void ShowSQLSettings()

@@ -40,10 +40,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
         QString error;
-        QVERIFY(writeFileAtomically(path, "one", &error));
+        QVERIFY(answered(writeFileAtomically(path, "one"), &error));
         QCOMPARE(readBytes(path), QByteArray("one"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(writeFileAtomically(path, QByteArray(), &error));
+        QVERIFY(answered(writeFileAtomically(path, QByteArray()), &error));
         QCOMPARE(readBytes(path), QByteArray());
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
@@ -74,7 +74,7 @@ private slots:
             QVERIFY(QDir().mkdir(name));
 
         QString error;
-        const bool written = writeNewFile(name, "picture", &error, QFile::ReadOwner | QFile::WriteOwner);
+        const bool written = answered(writeNewFile(name, "picture", QFile::ReadOwner | QFile::WriteOwner), &error);
         QCOMPARE(written, there.isEmpty());
         if (written) {
             QCOMPARE(readBytes(name), QByteArray("picture"));
@@ -110,7 +110,7 @@ private slots:
             writeBytes(path, "old");
             QVERIFY(setMode(path, unsigned(before)));
         }
-        QVERIFY(writeFileAtomically(path, "PASSWORD=x\n", nullptr, FileAccess::OwnerOnly));
+        QVERIFY(writeFileAtomically(path, "PASSWORD=x\n", FileAccess::OwnerOnly));
         QCOMPARE(readBytes(path), QByteArray("PASSWORD=x\n"));
         QCOMPARE(modeOf(path), unsigned(after));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
@@ -143,7 +143,7 @@ private slots:
             QVERIFY(setMode(name, unsigned(mode)));
         }
         QString error;
-        QVERIFY2(replaceNameAtomically(name, "page", &error), qPrintable(error));
+        QVERIFY2(answered(replaceNameAtomically(name, "page"), &error), qPrintable(error));
         QVERIFY(!QFileInfo(name).isSymLink());
         QCOMPARE(readBytes(name), QByteArray("page"));
         QCOMPARE(QFileInfo::exists(target), there == "link");
@@ -173,15 +173,15 @@ private slots:
         const QString path = dir.filePath("page.wqf");
         if (write != "new")
             writeBytes(path, "old bytes");
-        const SyncFileFunction sync = setSyncFileFunction([](int) {
+        const auto sync = std::exchange(fileCalls().syncFile, [](int) {
             errno = EIO;
             return -1;
         });
-        const auto restore = qScopeGuard([sync] { setSyncFileFunction(sync); });
+        const auto restore = qScopeGuard([sync] { fileCalls().syncFile = sync; });
         QString error;
-        const bool written = write == "replace" ? writeFileAtomically(path, "new bytes", &error)
-                             : write == "name"  ? replaceNameAtomically(path, "new bytes", &error)
-                                                : writeNewFile(path, "new bytes", &error);
+        const bool written = write == "replace" ? answered(writeFileAtomically(path, "new bytes"), &error)
+                             : write == "name"  ? answered(replaceNameAtomically(path, "new bytes"), &error)
+                                                : answered(writeNewFile(path, "new bytes"), &error);
         QVERIFY(!written);
         QCOMPARE(error, QString("Input/output error"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -195,10 +195,11 @@ private slots:
     // last check, which can stop the rename with nothing left behind.
     void writesIntoTheHeldFolder()
     {
+        PELLORIN_REQUIRE_HELD_FOLDERS("folder apart from its path");
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("pages"));
         writeBytes(dir.filePath("pages/a.wqf"), "old");
-        const HeldFolder folder = HeldFolder::open(dir.filePath("pages"));
+        const HeldFolder folder = HeldFolder::open(dir.filePath("pages")).valueOr(HeldFolder());
         QVERIFY(folder.isHeld());
         QCOMPARE(std::rename(qPrintable(dir.filePath("pages")), qPrintable(dir.filePath("pages.old"))), 0);
         QVERIFY(QDir(dir.path()).mkpath("pages"));
@@ -215,9 +216,8 @@ private slots:
                                  QString::number(modeOf(file.filePath()), 8), QString(readBytes(file.filePath())));
             return true;
         };
-        QString error;
-        std::optional<NameStatus> written;
-        QCOMPARE(replaceInFolder(folder, "a.wqf", "new", options, &error, &written), WriteResult::Written);
+        const Result<NameStatus> written = replaceInFolder(folder, "a.wqf", "new", options);
+        QVERIFY(written);
         QCOMPARE(seen, (QStringList{"a.wqf 644 old", "new 640 new"}));
         QCOMPARE(readBytes(dir.filePath("pages.old/a.wqf")), QByteArray("new"));
         QCOMPARE(modeOf(dir.filePath("pages.old/a.wqf")), 0640u);
@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(QDir(dir.filePath("pages")).entryList(QDir::Files | QDir::Hidden), QStringList());
 
         options.beforeRename = [] { return false; };
-        QCOMPARE(replaceInFolder(folder, "a.wqf", "newer", options, &error), WriteResult::Cancelled);
+        const Result<NameStatus> stopped = replaceInFolder(folder, "a.wqf", "newer", options);
+        QVERIFY(!stopped && stopped.error().is(Failure::Kind::Changed));
         QCOMPARE(readBytes(dir.filePath("pages.old/a.wqf")), QByteArray("new"));
         QCOMPARE(QDir(dir.filePath("pages.old")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.wqf"});
     }
@@ -239,15 +240,16 @@ private slots:
         QVERIFY(QFile::link(dir.filePath("plain"), dir.filePath("link")));
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
         QVERIFY(QDir(dir.path()).mkdir("folder"));
-        const HeldFolder folder = HeldFolder::open(dir.path());
+        const HeldFolder folder = HeldFolder::open(dir.path()).valueOr(HeldFolder());
         unsigned mode = 0;
-        QCOMPARE(folder.read("plain", std::nullopt, &mode), std::optional<QByteArray>("bytes"));
+        QCOMPARE(present(folder.read("plain", std::nullopt, &mode)), std::optional<QByteArray>("bytes"));
         QCOMPARE(mode, modeOf(dir.filePath("plain")));
         for (const char *name : {"link", "pipe", "folder", "missing"})
             QVERIFY2(!folder.read(name), name);
         const std::optional<NameStatus> plain = folder.status("plain");
         QVERIFY(plain && plain->isFile && !plain->isLink);
         QVERIFY(folder.status("link")->isLink);
+        PELLORIN_REQUIRE_HELD_FOLDERS("file's identity");
         QVERIFY(folder.read("plain", plain->identity));
         writeBytes(dir.filePath("other"), "other");
         QVERIFY(!folder.read("plain", folder.status("other")->identity));
@@ -269,11 +271,11 @@ private slots:
         static bool folderFails;
         syncs.clear();
         folderFails = false;
-        const SyncFileFunction file = setSyncFileFunction([](int) {
+        const auto file = std::exchange(fileCalls().syncFile, [](int) {
             syncs << "file";
             return 0;
         });
-        const SyncFileFunction folder = setSyncFolderFunction([](int) {
+        const auto folder = std::exchange(fileCalls().syncFolder, [](int) {
             syncs << "folder";
             if (!folderFails)
                 return 0;
@@ -281,17 +283,17 @@ private slots:
             return -1;
         });
         const auto restore = qScopeGuard([file, folder] {
-            setSyncFileFunction(file);
-            setSyncFolderFunction(folder);
+            fileCalls().syncFile = file;
+            fileCalls().syncFolder = folder;
         });
         QTemporaryDir dir;
         const QString path = dir.filePath("page.wqf");
         const auto written = [&](const QByteArray &bytes, QString *error) {
             if (write == "new")
                 QFile::remove(path);
-            return write == "replace" ? writeFileAtomically(path, bytes, error)
-                   : write == "name"  ? replaceNameAtomically(path, bytes, error)
-                                      : writeNewFile(path, bytes, error);
+            return write == "replace" ? answered(writeFileAtomically(path, bytes), error)
+                   : write == "name"  ? answered(replaceNameAtomically(path, bytes), error)
+                                      : answered(writeNewFile(path, bytes), error);
         };
         QString error;
         QVERIFY2(written("one", &error), qPrintable(error));
@@ -326,19 +328,19 @@ private slots:
         QFETCH(int, answer);
         static int refusal;
         refusal = answer;
-        const SyncFileFunction folder = setSyncFolderFunction([](int) {
+        const auto folder = std::exchange(fileCalls().syncFolder, [](int) {
             errno = refusal;
             return -1;
         });
-        const auto restore = qScopeGuard([folder] { setSyncFolderFunction(folder); });
+        const auto restore = qScopeGuard([folder] { fileCalls().syncFolder = folder; });
         QTemporaryDir dir;
         const QString path = dir.filePath("page.wqf");
         if (write != "new")
             writeBytes(path, "old bytes");
         QString error;
-        const bool written = write == "replace" ? writeFileAtomically(path, "new bytes", &error)
-                             : write == "name"  ? replaceNameAtomically(path, "new bytes", &error)
-                                                : writeNewFile(path, "new bytes", &error);
+        const bool written = write == "replace" ? answered(writeFileAtomically(path, "new bytes"), &error)
+                             : write == "name"  ? answered(replaceNameAtomically(path, "new bytes"), &error)
+                                                : answered(writeNewFile(path, "new bytes"), &error);
         QVERIFY2(written, qPrintable(error));
         QCOMPARE(readBytes(path), QByteArray("new bytes"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.wqf"});
@@ -371,7 +373,7 @@ private slots:
         writeBytes(path, "old bytes");
         QVERIFY(setMode(path, 0644));
         QString error;
-        QCOMPARE(replaceNameAtomically(path, "new bytes", &error), written);
+        QCOMPARE(answered(replaceNameAtomically(path, "new bytes"), &error), written);
         QCOMPARE(readBytes(path), written ? QByteArray("new bytes") : QByteArray("old bytes"));
         // Never wider than the page's: the new file was its owner's alone until its mode came.
         QCOMPARE(modeOf(path), written ? 0600u : 0644u);
@@ -396,6 +398,8 @@ private slots:
     {
         QFETCH(QString, write);
         QFETCH(bool, unnamed);
+        if (unnamed)
+            PELLORIN_REQUIRE_HELD_FOLDERS("files without a name");
         const auto offers = fileCalls().offersUnnamedFiles;
         if (!unnamed)
             fileCalls().offersUnnamedFiles = [] { return false; };
@@ -419,8 +423,8 @@ private slots:
                         ::raise(SIGKILL);
                 };
                 QString error;
-                const bool written =
-                    write == "replace" ? replaceNameAtomically(path, bytes, &error) : writeNewFile(path, bytes, &error);
+                const bool written = write == "replace" ? answered(replaceNameAtomically(path, bytes), &error)
+                                                        : answered(writeNewFile(path, bytes), &error);
                 return written ? QString() : error;
             });
             QCOMPARE(end.failure, QString());
@@ -464,6 +468,8 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(bool, intoTheFile);
         PELLORIN_REQUIRE_ROOT();
+        if (intoTheFile)
+            PELLORIN_REQUIRE_HELD_FOLDERS("owners, groups, attributes or other names of a file");
         QTemporaryDir dir;
         const QString path = dir.filePath("page.wqf");
         writeBytes(path, "old bytes");
@@ -487,7 +493,7 @@ private slots:
         struct stat before {};
         QCOMPARE(::stat(name.constData(), &before), 0);
         QString error;
-        QVERIFY2(replaceNameAtomically(path, "new bytes", &error), qPrintable(error));
+        QVERIFY2(answered(replaceNameAtomically(path, "new bytes"), &error), qPrintable(error));
         struct stat after {};
         QCOMPARE(::stat(name.constData(), &after), 0);
         QCOMPARE(after.st_ino == before.st_ino, intoTheFile);
@@ -527,7 +533,7 @@ private slots:
         fileSystemSyncs = 0;
         const FileCalls calls = fileCalls();
         const auto restore = qScopeGuard([calls] { fileCalls() = calls; });
-        fileCalls().openFolderForReading = [](int) {
+        fileCalls().openFolderForReading = [](int, const char *) {
             errno = refusal;
             return -1;
         };
@@ -543,8 +549,8 @@ private slots:
                 writeBytes(path, "old bytes");
             fileSystemSyncs = 0;
             QString reason;
-            const bool written = write == "replace" ? replaceNameAtomically(path, "new bytes", &reason)
-                                                    : writeNewFile(path, "new bytes", &reason);
+            const bool written = write == "replace" ? answered(replaceNameAtomically(path, "new bytes"), &reason)
+                                                    : answered(writeNewFile(path, "new bytes"), &reason);
             QVERIFY2(written == error.isEmpty(), qPrintable(write + ": " + reason));
             if (!written)
                 QCOMPARE(reason, error);
@@ -559,7 +565,7 @@ private slots:
     {
         QTemporaryDir dir;
         QString error;
-        QVERIFY(!writeFileAtomically(dir.filePath("no/such/a.txt"), "x", &error));
+        QVERIFY(!answered(writeFileAtomically(dir.filePath("no/such/a.txt"), "x"), &error));
         QVERIFY(!error.isEmpty());
     }
 
@@ -580,7 +586,7 @@ private slots:
         QVERIFY(writeFileAtomically(path, "old bytes"));
         QVERIFY(disk.fill());
         QString error;
-        QVERIFY(!writeFileAtomically(path, QByteArray(size, 'n'), &error));
+        QVERIFY(!answered(writeFileAtomically(path, QByteArray(size, 'n')), &error));
         QCOMPARE(error, QString("No space left on device"));
         QCOMPARE(readBytes(path), QByteArray("old bytes"));
         QCOMPARE(disk.entries(), (QStringList{"filler", "page.wqf"}));

@@ -374,6 +374,7 @@ private slots:
     void verdictsReadFromTheRunsOwnFolder()
     {
         QFETCH(QString, swap);
+        PELLORIN_REQUIRE_HELD_FOLDERS("folder apart from its path");
         ProberFixture f;
         const QByteArray gone = f.root("gone").toUtf8();
         const QByteArray theirs = f.root("theirs").toUtf8();
@@ -566,6 +567,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, fault);
         QFETCH(QString, reason);
+        if (fault == "owner")
+            PELLORIN_REQUIRE_HELD_FOLDERS("owners");
         QTemporaryDir dir;
         const QString statement = dir.filePath("statement.txt");
         const QString job = dir.filePath("job.txt");

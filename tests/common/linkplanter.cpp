@@ -35,8 +35,9 @@ void plantAt(const char *path)
 } // namespace
 
 // Qt makes a new file either as an unnamed one that linkat then names, or by an exclusive
-// open64; the program's own files are made by an exclusive openat. These definitions in the
-// executable come before the C library's.
+// open64; the program's own files are made by an exclusive openat, or by an exclusive open
+// where its steps on files go by path. These definitions in the executable come before the C
+// library's.
 extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
 {
     using Link = int (*)(int, const char *, int, const char *, int);
@@ -47,21 +48,40 @@ extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char
     return result;
 }
 
-extern "C" int open64(const char *path, int flags, ...)
+namespace {
+// An open by path of the C library's called name, planting after an exclusive one.
+int openPlanting(const char *name, const char *path, int flags, mode_t mode)
 {
     using Open = int (*)(const char *, int, ...);
-    static const auto realOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open64"));
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
+    const auto realOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, name));
     const int fd = realOpen(path, flags, mode);
     if (fd >= 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL))
         plantAt(path);
     return fd;
+}
+
+mode_t modeOf(int flags, va_list args)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+}
+} // namespace
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openPlanting("open64", path, flags, mode);
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return openPlanting("open", path, flags, mode);
 }
 
 // The program makes the files of a run's own folder next to the folder's descriptor.

@@ -99,4 +99,27 @@ bool setFileMode(const QString &path, unsigned mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode & 07777)) == 0;
 }
+
+std::optional<unsigned> fileMode(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return unsigned(st.st_mode & 07777);
+}
+
+bool fileIsReadOnly(const QString &path)
+{
+    const auto mode = fileMode(path);
+    return mode && (*mode & S_IWUSR) == 0;
+}
+
+bool setFileReadOnly(const QString &path, bool readOnly)
+{
+    const auto mode = fileMode(path);
+    if (!mode)
+        return false;
+    const unsigned changed = readOnly ? (*mode & ~unsigned(S_IWUSR)) : (*mode | S_IWUSR);
+    return setFileMode(path, changed);
+}
 } // namespace platform

@@ -1,8 +1,39 @@
 #pragma once
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace pellorinTest {
+// A file step's answer as a test reads it: whether it was done, and the failure's words in error
+// (when given) where it was not.
+inline bool answered(const Result<void> &result, QString *error)
+{
+    if (!result && error)
+        *error = result.error().text;
+    return result.hasValue();
+}
+
+// A file step's value; none where it failed.
+template <typename T> std::optional<T> present(Result<T> result)
+{
+    if (!result)
+        return std::nullopt;
+    return std::move(result).value();
+}
+
+// Skips the calling test in the build whose steps on files go by path, which gives none of what
+// (a file's identity, owners, locks...): the log says which it lacks.
+#ifdef PELLORIN_PATH_ONLY_FILES
+#define PELLORIN_REQUIRE_HELD_FOLDERS(what) QSKIP("the steps on files by path know no " what)
+#else
+#define PELLORIN_REQUIRE_HELD_FOLDERS(what)                                                                            \
+    do {                                                                                                               \
+    } while (false)
+#endif
+
 // Path of a fixture below tests/data.
 QString dataPath(const QString &name);
 QByteArray readBytes(const QString &path);
@@ -26,4 +57,11 @@ namespace platform {
 // Gives the file at path the mode bits, for tests; the program itself never changes a mode
 // through a name.
 bool setFileMode(const QString &path, unsigned mode);
+// The file's full mode bits by its path (a link followed), or nothing when it cannot be examined;
+// the program itself takes a file's mode from its held folder only.
+std::optional<unsigned> fileMode(const QString &path);
+// The read-only attribute of the file at path, read and set by its path.
+bool fileIsReadOnly(const QString &path);
+// Clears or sets the owner-write bit only; false when the file cannot be changed.
+bool setFileReadOnly(const QString &path, bool readOnly);
 } // namespace platform

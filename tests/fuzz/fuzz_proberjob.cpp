@@ -59,7 +59,7 @@ bool read(const QString &path, Job &job, QString &failure)
     try {
         job = readJob(path);
         return true;
-    } catch (const Failure &f) {
+    } catch (const JobFailure &f) {
         failure = f.line;
         return false;
     }

@@ -145,12 +145,14 @@ private slots:
         qputenv("TMPDIR", shared.path().toLocal8Bit());
         QString path;
         {
-            const RunFolder folder;
+            const Result<std::unique_ptr<RunFolder>> made = RunFolder::make();
+            QVERIFY(made);
+            const RunFolder &folder = **made;
             path = folder.path();
             QCOMPARE(QFileInfo(path).path(), shared.path());
             QCOMPARE(platform::fileMode(path).value_or(0), 0700u);
-            QString saved;
-            QVERIFY(folder.saveFile("a\r\nb", saved));
+            const QString saved = folder.saveFile("a\r\nb").valueOr(QString());
+            QVERIFY(!saved.isEmpty());
             QCOMPARE(QFileInfo(saved).path(), path);
             QCOMPARE(platform::fileMode(saved).value_or(0), 0600u);
             QCOMPARE(folder.loadFile(saved), QByteArray("a\r\nb"));
@@ -160,9 +162,9 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path + "/pipe").constData(), 0600), 0);
             writeBytes(shared.filePath("elsewhere"), "x");
             const QString other = QDir::cleanPath(path + "/" + name);
-            QString why;
-            QVERIFY(!folder.openFile(other, why));
-            QCOMPARE(why, QString(error).replace("<path>", other));
+            const Result<std::unique_ptr<QFile>> opened = folder.openFile(other);
+            QVERIFY(!opened);
+            QCOMPARE(opened.error().text, QString(error).replace("<path>", other));
             QCOMPARE(folder.loadFile(other), QByteArray());
         }
         QVERIFY(!QFileInfo::exists(path));
@@ -173,6 +175,7 @@ private slots:
     // nothing of that other folder.
     void runFolderSwapped()
     {
+        PELLORIN_REQUIRE_HELD_FOLDERS("folder apart from its path");
         const TmpDirGuard guard;
         QTemporaryDir shared;
         qputenv("TMPDIR", shared.path().toLocal8Bit());
@@ -180,12 +183,14 @@ private slots:
         writeBytes(shared.filePath("theirs/own"), "someone's own file");
         QString path;
         {
-            const RunFolder folder;
+            const Result<std::unique_ptr<RunFolder>> made = RunFolder::make();
+            QVERIFY(made);
+            const RunFolder &folder = **made;
             path = folder.path();
             QVERIFY(QFile::rename(path, shared.filePath("moved")));
             QVERIFY(QFile::link(shared.filePath("theirs"), path));
-            QString saved;
-            QVERIFY(folder.saveFile("statement", saved));
+            const QString saved = folder.saveFile("statement").valueOr(QString());
+            QVERIFY(!saved.isEmpty());
             QCOMPARE(QFileInfo(saved).path(), path);
             QCOMPARE(QDir(shared.filePath("moved")).entryList(QDir::Files).size(), 1);
             QCOMPARE(folder.loadFile(saved), QByteArray("statement"));

@@ -157,6 +157,7 @@ private slots:
         QFETCH(bool, secondName);
         QFETCH(QString, acl);
         PELLORIN_REQUIRE_ROOT();
+        PELLORIN_REQUIRE_HELD_FOLDERS("owners, groups, access lists or other names of a file");
         if (!acl.isEmpty() && QStandardPaths::findExecutable("setfacl").isEmpty())
             QSKIP("setfacl is missing (package acl)");
         const auto dir = passableFolder();
@@ -200,6 +201,7 @@ private slots:
     // one of their versions, whole, never the one's bytes over the other's.
     void twoSavesAtOnce()
     {
+        PELLORIN_REQUIRE_HELD_FOLDERS("locks");
         QTemporaryDir dir;
         const QString path = dir.filePath("p.wqf");
         const QString other = dir.filePath("q.wqf");
@@ -256,6 +258,7 @@ private slots:
     {
         QFETCH(bool, withoutProc);
         PELLORIN_REQUIRE_ROOT();
+        PELLORIN_REQUIRE_HELD_FOLDERS("other names of a file");
         const auto dir = passableFolder();
         const QString pages = dir->filePath("pages");
         QVERIFY(QDir().mkdir(pages));
@@ -304,6 +307,7 @@ private slots:
     void unsearchableFolderSaysWhy()
     {
         PELLORIN_REQUIRE_ROOT();
+        PELLORIN_REQUIRE_HELD_FOLDERS("folder apart from its path");
         const auto dir = passableFolder();
         const QString outer = dir->filePath("outer");
         QVERIFY(QDir().mkpath(outer + "/pages"));
@@ -319,8 +323,8 @@ private slots:
                 return "open: " + page.LastError();
             page.SetFunctionName("changed");
             ::chmod(QFile::encodeName(outer).constData(), 0600);
-            if (place.place() != PageFile::Place::Unknown)
-                return QStringLiteral("the place is taken for %1").arg(int(place.place()));
+            if (const Result<PageFile::Place> seen = place.place(); seen)
+                return QStringLiteral("the place is taken for %1").arg(int(*seen));
             if (page.SaveToFile(path, {}, place))
                 return "saved";
             if (place.waitsForConsent())

@@ -623,6 +623,8 @@ private slots:
     void readsOnlyThePlacesFile()
     {
         QFETCH(QString, there);
+        if (there == "file")
+            PELLORIN_REQUIRE_HELD_FOLDERS("file's identity");
         QTemporaryDir dir;
         const QString path = dir.filePath("p.wqf");
         writeBytes(path, kPage);

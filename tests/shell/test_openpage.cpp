@@ -347,6 +347,8 @@ private slots:
         QFETCH(QString, swap);
         QFETCH(bool, throughLink);
         QFETCH(int, answer);
+        if (swap == "file")
+            PELLORIN_REQUIRE_HELD_FOLDERS("file's identity");
         const QByteArray victimBytes = "the user's own file";
         const QString victim = writePage("victim.txt", victimBytes);
         QVERIFY(platform::setFileMode(victim, 0640));
@@ -447,11 +449,11 @@ private slots:
         const QString page = writePage("p.wqf", smallPage("p"));
         QVERIFY(m_page->open(page));
         m_page->document()->SetFunctionName("changed");
-        const SyncFileFunction sync = setSyncFileFunction([](int) {
+        const auto sync = std::exchange(fileCalls().syncFile, [](int) {
             errno = EIO;
             return -1;
         });
-        const auto restore = qScopeGuard([sync] { setSyncFileFunction(sync); });
+        const auto restore = qScopeGuard([sync] { fileCalls().syncFile = sync; });
         prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
@@ -494,14 +496,14 @@ private slots:
             useSteps({}, [] { swap(); });
         // The page's new bytes are synced once they are all written, right before the rename;
         // the file may have no name yet, so it is known by what it holds.
-        const SyncFileFunction sync = setSyncFileFunction([](int fd) {
+        const auto sync = std::exchange(fileCalls().syncFile, [](int fd) {
             if (swap &&
                 readBytes(QFile::decodeName("/proc/self/fd/" + QByteArray::number(fd))).contains("<fn>mine</fn>"))
                 swap();
             return ::fdatasync(fd);
         });
         const auto restore = qScopeGuard([sync] {
-            setSyncFileFunction(sync);
+            fileCalls().syncFile = sync;
             swap = nullptr;
         });
         prompter().m_answers << PromptButton(answer);
@@ -534,6 +536,7 @@ private slots:
     void folderSwapped()
     {
         QFETCH(int, answer);
+        PELLORIN_REQUIRE_HELD_FOLDERS("folder apart from its path");
         QVERIFY(QDir(m_dir->path()).mkpath("pages"));
         QVERIFY(QDir(m_dir->path()).mkpath("other"));
         const QString page = writePage("pages/a.wqf", smallPage("a"));
@@ -578,6 +581,8 @@ private slots:
     void keepsItsMode()
     {
         QFETCH(QString, swap);
+        if (swap == "file")
+            PELLORIN_REQUIRE_HELD_FOLDERS("file's identity");
         const QString page = writePage("a.wqf", smallPage("a"));
         QVERIFY(platform::setFileMode(page, 0600));
         const QString victim = writePage("victim.txt", "readable by all");
@@ -610,13 +615,13 @@ private slots:
         static int syncs;
         syncs = 0;
         // The backup's folder sync succeeds; the page's fails.
-        const SyncFileFunction sync = setSyncFolderFunction([](int) {
+        const auto sync = std::exchange(fileCalls().syncFolder, [](int) {
             if (++syncs == 1)
                 return 0;
             errno = EIO;
             return -1;
         });
-        const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
+        const auto restore = qScopeGuard([sync] { fileCalls().syncFolder = sync; });
         prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QCOMPARE(promptTexts(), QStringList{"Unable to save the file: " + page + " Reason: Unable to write file \"" +
@@ -643,11 +648,11 @@ private slots:
         const QString page = writePage("p.wqf", smallPage("p"));
         QVERIFY(m_page->open(page));
         m_page->document()->SetFunctionName("changed");
-        const SyncFileFunction sync = setSyncFolderFunction([](int) {
+        const auto sync = std::exchange(fileCalls().syncFolder, [](int) {
             errno = refusal;
             return -1;
         });
-        const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
+        const auto restore = qScopeGuard([sync] { fileCalls().syncFolder = sync; });
         QVERIFY(m_page->save(page));
         QCOMPARE(promptTexts(), QStringList());
         QVERIFY(!m_page->isModified());
@@ -689,6 +694,7 @@ private slots:
     {
         QFETCH(bool, secondName);
         QFETCH(bool, backup);
+        PELLORIN_REQUIRE_HELD_FOLDERS("files without a name");
         OptionStore().SetString(opt::Backup, backup ? "1" : "0");
         // Large enough to be written in several pieces.
         const QByteArray old = smallPage("a", "<notes>" + QByteArray(3 << 20, 'x') + "</notes>");
@@ -772,6 +778,7 @@ private slots:
     // one waits, and past its patience fails with nothing changed, no backup made.
     void waitsForAnotherSave()
     {
+        PELLORIN_REQUIRE_HELD_FOLDERS("locks");
         const QString page = writePage("p.wqf", smallPage("p"));
         QVERIFY(m_page->open(page));
         m_page->document()->SetFunctionName("mine");
@@ -816,6 +823,7 @@ private slots:
         QFETCH(int, failures);
         QFETCH(bool, backup);
         QFETCH(QString, copy);
+        PELLORIN_REQUIRE_HELD_FOLDERS("other names of a file");
         OptionStore().SetString(opt::Backup, backup ? "1" : "0");
         const QByteArray old = smallPage("p");
         const QString page = writePage("p.wqf", old);
@@ -871,6 +879,7 @@ private slots:
     void crashInItsOwnFileNamesTheCopy()
     {
         QFETCH(bool, backup);
+        PELLORIN_REQUIRE_HELD_FOLDERS("other names of a file");
         OptionStore().SetString(opt::Backup, backup ? "1" : "0");
         // Blanks alone are dropped, so the new bytes are far shorter than the old.
         const QByteArray old = smallPage("a", "<notes>" + QByteArray(1 << 16, ' ') + "</notes>");
@@ -928,11 +937,11 @@ private slots:
         const QString page = writePage("p.wqf", smallPage("p"));
         QVERIFY(m_page->open(page));
         m_page->document()->SetFunctionName("changed");
-        const SyncFileFunction sync = setSyncFolderFunction([](int) {
+        const auto sync = std::exchange(fileCalls().syncFolder, [](int) {
             errno = EIO;
             return -1;
         });
-        const auto restore = qScopeGuard([sync] { setSyncFolderFunction(sync); });
+        const auto restore = qScopeGuard([sync] { fileCalls().syncFolder = sync; });
         prompter().m_answers << PromptButton::Ok;
         QVERIFY(!m_page->save(page));
         QString text =
@@ -962,6 +971,7 @@ private slots:
     {
         QFETCH(bool, secondName);
         PELLORIN_REQUIRE_ROOT();
+        PELLORIN_REQUIRE_HELD_FOLDERS("access lists");
         if (QStandardPaths::findExecutable("setfacl").isEmpty())
             QSKIP("setfacl is missing (package acl)");
         QVERIFY(QDir(m_dir->path()).mkpath("team"));
@@ -998,6 +1008,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, listed);
         PELLORIN_REQUIRE_ROOT();
+        PELLORIN_REQUIRE_HELD_FOLDERS("owners, groups or access lists");
         if (listed && QStandardPaths::findExecutable("setfacl").isEmpty())
             QSKIP("setfacl is missing (package acl)");
         QVERIFY(platform::setFileMode(m_dir->path(), 0755));
@@ -1044,6 +1055,8 @@ private slots:
         QFETCH(int, parentMode);
         QFETCH(bool, followed);
         PELLORIN_REQUIRE_ROOT();
+        if (!followed)
+            PELLORIN_REQUIRE_HELD_FOLDERS("link's owner on the way to a folder");
         QVERIFY(QDir(m_dir->path()).mkpath("shared"));
         QVERIFY(QDir(m_dir->path()).mkpath("elsewhere"));
         QVERIFY(pellorinTest::giveTo(path("elsewhere"), linkOwner, linkOwner, 0777));

@@ -64,11 +64,12 @@ QByteArray smallPage(const QByteArray &fn)
 bool restoreBackup(const QString &backupPath, const QString &pagePath)
 {
     const QFileInfo backup(backupPath);
-    const std::optional<QByteArray> bytes = HeldFolder::open(backup.path()).read(backup.fileName());
+    const Result<HeldFolder> folder = HeldFolder::open(backup.path());
+    const Result<QByteArray> bytes = folder ? folder->read(backup.fileName()) : folder.error();
     if (!bytes)
         return false;
     PageFile page(pagePath);
-    return page.putBack(*bytes);
+    return page.putBack(*bytes).hasValue();
 }
 
 // A copy of from made as backups are made, never over anything of that name; true only when it
@@ -77,8 +78,9 @@ bool copyFileVerified(const QString &from, const QString &to)
 {
     const QFileInfo source(from);
     unsigned mode = 0;
-    const std::optional<QByteArray> bytes = HeldFolder::open(source.path()).read(source.fileName(), {}, &mode);
-    return bytes && writeNewFile(to, *bytes, nullptr, permissionsOf(mode)) && readBytes(to) == *bytes;
+    const Result<HeldFolder> folder = HeldFolder::open(source.path());
+    const Result<QByteArray> bytes = folder ? folder->read(source.fileName(), {}, &mode) : folder.error();
+    return bytes && writeNewFile(to, *bytes, permissionsOf(mode)) && readBytes(to) == *bytes;
 }
 
 // Records the second instances instead of starting them.

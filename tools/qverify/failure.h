@@ -2,8 +2,8 @@
 // A failure of the whole job: main() prints its one line on standard error and ends with 1.
 #include <QString>
 
-struct Failure {
+struct JobFailure {
     QString line;
 };
 
-[[noreturn]] inline void fail(const QString &line) { throw Failure{QStringLiteral("qverify: ") + line}; }
+[[noreturn]] inline void fail(const QString &line) { throw JobFailure{QStringLiteral("qverify: ") + line}; }

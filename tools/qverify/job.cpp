@@ -11,59 +11,51 @@
 
 namespace {
 
-// Why a file just opened is no file of this job, or empty when it is one.
-QString untrusted(const OpenedFile &opened)
-{
-    switch (opened.refusal()) {
-    case OpenedFile::Refusal::None:
-        break;
-    case OpenedFile::Refusal::Link:
-        return QStringLiteral("it is a link");
-    case OpenedFile::Refusal::NotPlain:
-        return QStringLiteral("it is not a plain file");
-    default:
-        return opened.reason();
-    }
-    if (!isOwnFile(opened.status()))
-        return QStringLiteral("it belongs to another user");
-    // Bits that let someone other than the owner read or change the file.
-    if (opened.status().mode & 066)
-        return QStringLiteral("others may read or write it");
-    return QString();
-}
-
 [[noreturn]] void refuse(const char *what, const QString &path, const QString &why)
 {
     fail(QStringLiteral("cannot read the %1 \"%2\": %3").arg(QLatin1String(what), path, why));
 }
 
+// Why a failure to open a file of the job, or a file just opened, is no file of this job, in the
+// words of a message about "it".
+QString why(const Failure &failure)
+{
+    return failure.is(Failure::Kind::System) ? failure.text : refusalWords(failure.kind, QStringLiteral("it"));
+}
+
+// The file at path, opened without following a link or waiting on a pipe, while it is a private
+// plain file of the prober's user; else the job fails.
 OpenedFile openJobFile(const QString &path, const char *what, bool forRewriting)
 {
     const QFileInfo info(path);
-    QString why;
-    const HeldFolder folder = HeldFolder::open(info.path(), &why);
-    if (!folder.isHeld())
-        refuse(what, path, why);
-    return folder.openFile(info.fileName(), forRewriting ? HeldFolder::Access::ReadWrite : HeldFolder::Access::Read);
+    const Result<HeldFolder> folder = HeldFolder::open(info.path());
+    if (!folder)
+        refuse(what, path, folder.error().text);
+    Result<OpenedFile> opened =
+        folder->openFile(info.fileName(), forRewriting ? HeldFolder::Access::ReadWrite : HeldFolder::Access::Read);
+    if (!opened)
+        refuse(what, path, why(opened.error()));
+    if (!isOwnFile(opened->status()))
+        refuse(what, path, why(Failure::refused(Failure::Kind::Foreign)));
+    // Bits that let someone other than the owner read or change the file.
+    if (opened->status().mode & 066)
+        refuse(what, path, why(Failure::refused(Failure::Kind::Open)));
+    return std::move(opened).value();
 }
 
 } // namespace
 
 JobFile::JobFile(const QString &path, const char *what, bool forRewriting)
     : m_path(path), m_what(what), m_opened(openJobFile(path, what, forRewriting))
-{
-    if (const QString why = untrusted(m_opened); !why.isEmpty())
-        refuse(what, path, why);
-}
+{}
 
 JobFile::~JobFile() = default;
 
 QByteArray JobFile::readAll()
 {
-    QString why;
-    const std::optional<QByteArray> bytes = m_opened.readAll(&why);
+    const Result<QByteArray> bytes = m_opened.readAll();
     if (!bytes)
-        refuse(m_what, m_path, why);
+        refuse(m_what, m_path, bytes.error().text);
     return *bytes;
 }
 

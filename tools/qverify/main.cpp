@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     try {
         return run(QCoreApplication::arguments());
-    } catch (const Failure &failure) {
+    } catch (const JobFailure &failure) {
         std::fprintf(stderr, "%s\n", failure.line.toUtf8().constData());
         return 1;
     }
