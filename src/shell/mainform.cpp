@@ -25,6 +25,7 @@
 #include "pageviews.h"
 #include "palette.h"
 #include "platform/slotguard.h"
+#include "platform/webbrowser.h"
 #include "recentfiles.h"
 #include "texttabs.h"
 
@@ -312,8 +313,15 @@ void TMainFrm::mnuFindNextClick() { m_search->findNext(QApplication::focusWidget
 void TMainFrm::mnOnlineHelpClick()
 {
     // Without a program to show it nothing would happen at all; the user learns where the page
-    // is and what opens it.
+    // is and what opens it. The launcher takes the page even where no browser is there and fails
+    // later on the terminal alone, so the browser is looked for first.
     const QString help = AppDir() + QStringLiteral("README.html");
+    if (!platform::webBrowserFound()) {
+        m_page->showMessage(QStringLiteral("Unable to open the help page \"") + help +
+                            QStringLiteral("\": no web browser was found; install a web browser, such as Debian's "
+                                           "firefox-esr or chromium."));
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
         m_page->showMessage(
             QStringLiteral("Unable to open the help page \"") + help +

@@ -77,6 +77,14 @@ bool processAlive(qint64 pid)
     return close >= 0 && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+EnvironmentSetting::EnvironmentSetting(const char *name, const QByteArray &value)
+    : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+{
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
+EnvironmentSetting::~EnvironmentSetting() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+
 QByteArray visible(const QByteArray &bytes)
 {
     QByteArray out;

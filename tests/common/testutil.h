@@ -51,6 +51,21 @@ void copyFolder(const QString &from, const QString &to);
 void writeScript(const QString &path, const QByteArray &body);
 // Whether a process of that number still runs (a zombie counts as ended).
 bool processAlive(qint64 pid);
+
+// Gives an environment variable a value (a null one: none) while it lives, and then back the
+// value it had, or none.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char *name, const QByteArray &value);
+    ~EnvironmentSetting();
+    EnvironmentSetting(const EnvironmentSetting &) = delete;
+    EnvironmentSetting &operator=(const EnvironmentSetting &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 } // namespace pellorinTest
 
 namespace platform {

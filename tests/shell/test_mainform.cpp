@@ -547,6 +547,9 @@ private slots:
         QCOMPARE(title, "Pellorin " + expectedVersionDate());
         QCOMPARE(rights, QString("Copyright (c) %1 the Pellorin developers").arg(PELLORIN_VERSION_MAJOR));
 
+        // A browser to show the page, which the window looks for before it hands the page on.
+        pellorinTest::writeScript(m_dir->filePath("browser"), "exit 0\n");
+        const pellorinTest::EnvironmentSetting browser("BROWSER", m_dir->filePath("browser").toLocal8Bit());
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         part<QAction>(form, "mnOnlineHelp")->trigger();
@@ -561,6 +564,27 @@ private slots:
         QCOMPARE((*m_prompter)->m_prompts[0].text,
                  "Unable to open the help page \"" + m_dir->filePath("app/README.html") +
                      "\": no program to open it was found; install a web browser and xdg-utils.");
+    }
+
+    // Without a web browser the launcher would take the page and fail where the user does not
+    // look: the page goes nowhere, and the message says what to install.
+    void onlineHelpWithoutBrowser()
+    {
+        Program program(m_dir->options());
+        TMainFrm *form = program.mainForm();
+        QTemporaryDir emptyFolder;
+        const pellorinTest::EnvironmentSetting path("PATH", emptyFolder.path().toLocal8Bit());
+        const pellorinTest::EnvironmentSetting browser("BROWSER", QByteArray());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+        (*m_prompter)->m_answers << PromptButton::Ok;
+        part<QAction>(form, "mnOnlineHelp")->trigger();
+        QCOMPARE(catcher.m_urls, QList<QUrl>());
+        QCOMPARE((*m_prompter)->m_prompts.size(), 1);
+        QCOMPARE((*m_prompter)->m_prompts[0].text,
+                 "Unable to open the help page \"" + m_dir->filePath("app/README.html") +
+                     "\": no web browser was found; install a web browser, such as Debian's firefox-esr or chromium.");
     }
 
     void debugLog()
