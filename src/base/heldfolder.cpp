@@ -55,6 +55,26 @@ bool writeAllAt(int fd, const QByteArray &bytes)
     return true;
 }
 
+Result<NamedFile> makeNamedFile(HeldFolder::Holds holds, const std::optional<FileIdentity> &oldBytesOf,
+                                const std::function<int(const QString &name)> &make,
+                                const std::function<void(const QString &name)> &remove)
+{
+    if (holds == HeldFolder::Holds::OldBytes && oldBytesOf) {
+        const QString name = oldBytesName(*oldBytesOf);
+        remove(name);
+        if (Descriptor fd(make(name)); fd)
+            return NamedFile{std::move(fd), name};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = temporaryName(holds);
+        if (Descriptor fd(make(name)); fd)
+            return NamedFile{std::move(fd), name};
+        if (errno != EEXIST)
+            return Failure::system(errno);
+    }
+    return Failure::system(EEXIST, QStringLiteral("No free name for a temporary file"));
+}
+
 Result<void> syncFile(int fd)
 {
     if (fileCalls().syncFile(fd) != 0)

@@ -347,27 +347,20 @@ Result<NewFile> HeldFolder::newFile(unsigned mode, Holds holds, const std::optio
     // Without a name, a crash leaves nothing of it behind.
     if (fileCalls().offersUnnamedFiles())
         file.m_fd.reset(::openat(m_fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode & 0777)));
-    constexpr int kMake = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    if (!file.m_fd && holds == Holds::OldBytes && oldBytesOf) {
-        // Where the file system has no such files, the copy has its own name from the start; the
-        // file it copies is rewritten only once the copy is whole.
-        const QString name = oldBytesName(*oldBytesOf);
-        ::unlinkat(m_fd.get(), encoded(name).constData(), 0);
-        file.m_fd.reset(::openat(m_fd.get(), encoded(name).constData(), kMake, mode_t(mode & 0777)));
-        if (file.m_fd)
-            file.m_name = name;
+    // Else a name that says what it holds.
+    if (!file.m_fd) {
+        Result<NamedFile> named = makeNamedFile(
+            holds, oldBytesOf,
+            [&](const QString &name) {
+                return ::openat(m_fd.get(), encoded(name).constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode & 0777));
+            },
+            [&](const QString &name) { ::unlinkat(m_fd.get(), encoded(name).constData(), 0); });
+        if (!named)
+            return named.error();
+        file.m_fd = std::move(named->fd);
+        file.m_name = named->name;
     }
-    // Else a name that says what it is.
-    for (int attempt = 0; !file.m_fd && attempt < 100; ++attempt) {
-        const QString name = temporaryName(holds);
-        file.m_fd.reset(::openat(m_fd.get(), encoded(name).constData(), kMake, mode_t(mode & 0777)));
-        if (file.m_fd)
-            file.m_name = name;
-        else if (errno != EEXIST)
-            return Failure::system(errno);
-    }
-    if (!file.m_fd)
-        return Failure::system(EEXIST, QStringLiteral("No free name for a temporary file"));
     tell(FileStep::Made);
     return file;
 }

@@ -176,26 +176,17 @@ Result<NewFile> HeldFolder::newFile(unsigned mode, Holds holds, const std::optio
     NewFile file;
     file.m_folderPath = m_path;
     file.m_holds = holds;
-    constexpr int kMake = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    if (holds == Holds::OldBytes && oldBytesOf) {
-        // The copy has its own name from the start; the file it copies is rewritten only once
-        // the copy is whole.
-        const QString name = oldBytesName(*oldBytesOf);
-        ::unlink(encoded(m_path + name).constData());
-        file.m_fd.reset(::open(encoded(m_path + name).constData(), kMake, mode_t(mode & 0777)));
-        if (file.m_fd)
-            file.m_name = name;
-    }
-    for (int attempt = 0; !file.m_fd && attempt < 100; ++attempt) {
-        const QString name = temporaryName(holds);
-        file.m_fd.reset(::open(encoded(m_path + name).constData(), kMake, mode_t(mode & 0777)));
-        if (file.m_fd)
-            file.m_name = name;
-        else if (errno != EEXIST)
-            return Failure::system(errno);
-    }
-    if (!file.m_fd)
-        return Failure::system(EEXIST, QStringLiteral("No free name for a temporary file"));
+    Result<NamedFile> named = makeNamedFile(
+        holds, oldBytesOf,
+        [&](const QString &name) {
+            return ::open(encoded(m_path + name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode_t(mode & 0777));
+        },
+        [&](const QString &name) { ::unlink(encoded(m_path + name).constData()); });
+    if (!named)
+        return named.error();
+    file.m_fd = std::move(named->fd);
+    file.m_name = named->name;
     tell(FileStep::Made);
     return file;
 }

@@ -118,6 +118,27 @@ class TestMainForm : public QObject {
         return pages->tabText(pages->currentIndex());
     }
 
+    // Raises what raised names: the program's own error, a library's, an abort, or nothing.
+    static void raiseAs(const QString &raised)
+    {
+        if (raised == "own")
+            throw ERunError::rangeCheck();
+        if (raised == "library")
+            throw std::runtime_error("no more processes");
+        if (raised == "abort")
+            throw EAbort();
+    }
+    // The texts the prompter showed, held against shown; an unshown answer is dropped.
+    void compareShown(const QStringList &shown)
+    {
+        QStringList texts;
+        for (const auto &p : (*m_prompter)->m_prompts)
+            texts << p.text;
+        QCOMPARE(texts, shown);
+        if (shown.isEmpty())
+            (*m_prompter)->m_answers.clear();
+    }
+
 private slots:
     void init()
     {
@@ -678,22 +699,12 @@ private slots:
         int ran = 0;
         connect(&action, &QAction::triggered, guarded([&] {
             ++ran;
-            if (raised == "own")
-                throw ERunError::rangeCheck();
-            if (raised == "library")
-                throw std::runtime_error("no more processes");
-            if (raised == "abort")
-                throw EAbort();
+            raiseAs(raised);
         }));
         action.trigger();
         QCOMPARE(ran, 1);
-        QStringList texts;
-        for (const auto &p : (*m_prompter)->m_prompts)
-            texts << p.text;
-        QCOMPARE(texts, shown);
-        if (shown.isEmpty())
-            (*m_prompter)->m_answers.clear();
-        else
+        compareShown(shown);
+        if (!shown.isEmpty())
             QCOMPARE((*m_prompter)->m_prompts[0].buttons, PromptButtons(PromptButton::Ok | PromptButton::Abort));
     }
 
@@ -710,24 +721,14 @@ private slots:
         int ran = 0;
         addCommand(&menu, "mnuRaise", "Raise", QKeySequence(), [&] {
             ++ran;
-            if (raised == "own")
-                throw ERunError::rangeCheck();
-            if (raised == "library")
-                throw std::runtime_error("no more processes");
-            if (raised == "abort")
-                throw EAbort();
+            raiseAs(raised);
         });
         auto *action = menu.findChild<QAction *>("mnuRaise");
         QVERIFY(action);
         QCOMPARE(action->text(), QString("Raise"));
         action->trigger();
         QCOMPARE(ran, 1);
-        QStringList texts;
-        for (const auto &p : (*m_prompter)->m_prompts)
-            texts << p.text;
-        QCOMPARE(texts, shown);
-        if (shown.isEmpty())
-            (*m_prompter)->m_answers.clear();
+        compareShown(shown);
     }
 
 private:
