@@ -8,35 +8,29 @@
 #include <utility>
 
 namespace {
-// Whether a new file can stand in for the old one.
-enum class Replacement {
-    // It has all that keeps old whose it is.
-    Ready,
-    // It cannot have it: only a write into old itself keeps it.
-    KeepsNotWhoMayRead,
-};
+// The failure of a folder's sync after a new file took its name: the bytes are in place.
+Failure notDurable(const Failure &synced) { return Failure{Failure::Kind::NotDurable, synced.code, synced.text}; }
 
 // A new file in folder for the bytes of the name, given old's owner, group, mode and attributes
-// (an access list its folder gave it goes, unless old has one); or why only a write into old
-// keeps whose it is; or the failure.
-Result<Replacement> prepare(NewFile &file, const HeldFolder &folder, const ReplaceOptions &options,
-                            const OpenedFile *old)
+// (an access list its folder gave it goes, unless old has one): Rename when it has all that keeps
+// old whose it is, IntoTheFile when only a write into old keeps it, or the failure.
+Result<WriteWay> prepare(NewFile &file, const HeldFolder &folder, const ReplaceOptions &options, const OpenedFile *old)
 {
     // As narrow as the owner's alone until it has its mode, so that no one can open it in
     // between.
     Result<NewFile> made = folder.newFile(options.mode ? 0600 : 0666);
     // A folder that takes no new file may still hold a file one may write.
     if (!made)
-        return old ? Result<Replacement>(Replacement::KeepsNotWhoMayRead) : made.error();
+        return old ? Result<WriteWay>(WriteWay::IntoTheFile) : made.error();
     file = std::move(made).value();
     if (old && (!file.dropAccessList() || !file.takeOwnerOf(old->status())))
-        return Replacement::KeepsNotWhoMayRead;
+        return WriteWay::IntoTheFile;
     if (options.mode)
         if (Result<void> moded = file.setMode(*options.mode & 0777); !moded)
             return moded.error();
     if (old && !file.copyAttributesOf(*old))
-        return Replacement::KeepsNotWhoMayRead;
-    return Replacement::Ready;
+        return WriteWay::IntoTheFile;
+    return WriteWay::Rename;
 }
 
 // The bytes in the prepared new file, renamed over the name.
@@ -53,7 +47,7 @@ Result<NameStatus> renameOver(NewFile &file, const HeldFolder &folder, const QSt
     if (Result<void> replaced = file.replace(name); !replaced)
         return replaced.error();
     if (Result<void> synced = folder.sync(file); !synced)
-        return Failure{Failure::Kind::NotDurable, synced.error().code, synced.error().text};
+        return notDurable(synced.error());
     return made.value_or(NameStatus());
 }
 
@@ -155,7 +149,7 @@ Result<void> makeNewFile(const HeldFolder &folder, const QString &name, const QB
     if (Result<void> named = file.linkAs(name); !named)
         return named;
     if (Result<void> synced = folder.sync(file); !synced)
-        return Failure{Failure::Kind::NotDurable, synced.error().code, synced.error().text};
+        return notDurable(synced.error());
     return {};
 }
 
@@ -194,15 +188,15 @@ Result<NameStatus> replaceInFolder(const HeldFolder &folder, const QString &name
         if (opened)
             old = &opened.value();
     }
-    WriteWay way = old && old->status().links > 1 ? WriteWay::IntoTheFile : WriteWay::Rename;
-    if (way == WriteWay::Rename) {
+    // A file with other names is written itself; any other, by a new file where that can keep
+    // whose it is.
+    if (!old || old->status().links <= 1) {
         NewFile file;
-        const Result<Replacement> prepared = prepare(file, folder, options, old);
-        if (!prepared)
-            return prepared.error();
-        if (*prepared == Replacement::Ready)
+        const Result<WriteWay> way = prepare(file, folder, options, old);
+        if (!way)
+            return way.error();
+        if (*way == WriteWay::Rename)
             return renameOver(file, folder, name, bytes, options);
-        way = WriteWay::IntoTheFile;
     }
     return writeIntoTheFile(folder, name, bytes, options);
 }

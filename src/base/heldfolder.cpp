@@ -27,13 +27,21 @@ void tell(FileStep step)
         fileCalls().step(step);
 }
 
+} // namespace heldFolderSteps
+
+namespace {
+// A folder's sync that the file system answers so cannot sync folders; PostgreSQL's durable
+// rename takes the same answers for done.
 bool cannotSyncFolders(int error)
 {
     return error == EINVAL || error == EBADF || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// A file system that keeps no modes refuses them so, also for a file just made.
 bool keepsNoModes(int error) { return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
+// Writes bytes at the start of fd, in pieces; the steps between pieces are told, so that a test
+// can stop the program half-way. errno is set on failure.
 bool writeAllAt(int fd, const QByteArray &bytes)
 {
     constexpr qsizetype kPiece = 1 << 20;
@@ -50,10 +58,23 @@ bool writeAllAt(int fd, const QByteArray &bytes)
         }
         done += qsizetype(written);
         if (done < bytes.size())
-            tell(FileStep::Writing);
+            heldFolderSteps::tell(FileStep::Writing);
     }
     return true;
 }
+
+// Makes the bytes written to fd durable.
+Result<void> syncFile(int fd)
+{
+    if (fileCalls().syncFile(fd) != 0)
+        return Failure::system(errno);
+    heldFolderSteps::tell(FileStep::Synced);
+    return {};
+}
+
+} // namespace
+
+namespace heldFolderSteps {
 
 Result<NamedFile> makeNamedFile(HeldFolder::Holds holds, const std::optional<FileIdentity> &oldBytesOf,
                                 const std::function<int(const QString &name)> &make,
@@ -73,14 +94,6 @@ Result<NamedFile> makeNamedFile(HeldFolder::Holds holds, const std::optional<Fil
             return Failure::system(errno);
     }
     return Failure::system(EEXIST, QStringLiteral("No free name for a temporary file"));
-}
-
-Result<void> syncFile(int fd)
-{
-    if (fileCalls().syncFile(fd) != 0)
-        return Failure::system(errno);
-    tell(FileStep::Synced);
-    return {};
 }
 
 Result<void> syncFolder(Descriptor readable, int made)
@@ -196,6 +209,40 @@ NewFile &NewFile::operator=(NewFile &&other) noexcept
         m_holds = other.m_holds;
     }
     return *this;
+}
+
+NewFile::~NewFile()
+{
+    if (!m_name.isEmpty())
+        removeName(m_name);
+}
+
+Result<void> NewFile::setMode(unsigned mode)
+{
+    if (fileCalls().changeMode(m_fd.get(), mode & 07777) == 0 || keepsNoModes(errno))
+        return {};
+    return Failure::system(errno);
+}
+
+Result<void> NewFile::write(const QByteArray &bytes)
+{
+    if (!writeAllAt(m_fd.get(), bytes))
+        return Failure::system(errno);
+    return syncFile(m_fd.get());
+}
+
+Result<void> NewFile::nameAsOldBytesOf(const FileIdentity &file)
+{
+    const QString name = oldBytesName(file);
+    if (m_name == name)
+        return {};
+    // An older copy of the same file was left by a save that ended before it could remove it;
+    // the file was written whole since, or its bytes would not be copied now.
+    removeName(name);
+    if (Result<void> named = linkAs(name); !named)
+        return named;
+    m_name = name;
+    return {};
 }
 
 QString NewFile::leave() { return std::exchange(m_name, QString()); }

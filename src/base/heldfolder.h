@@ -177,8 +177,6 @@ public:
     bool isHeld() const { return !m_path.isEmpty(); }
     // The path the folder had when it was opened, with a final "/"; for messages.
     const QString &path() const { return m_path; }
-    // -1 where the folder is only its path.
-    int descriptor() const { return m_fd.get(); }
     // Of the folder itself.
     std::optional<FileIdentity> identity() const { return m_identity; }
     std::optional<NameStatus> ownStatus() const;
@@ -312,6 +310,8 @@ public:
 
 private:
     friend class HeldFolder;
+    // Takes name away in the folder, a link itself and never its target.
+    void removeName(const QString &name) const;
     // The folder's descriptor, or its path where it is only its path; the folder outlives the
     // file.
     int m_at = -1;

@@ -444,11 +444,7 @@ std::optional<QByteArray> OpenedFile::accessList() const
     return m_file ? attributeOf(m_file->handle(), kAccessList) : std::nullopt;
 }
 
-NewFile::~NewFile()
-{
-    if (!m_name.isEmpty())
-        ::unlinkat(m_at, encoded(m_name).constData(), 0);
-}
+void NewFile::removeName(const QString &name) const { ::unlinkat(m_at, encoded(name).constData(), 0); }
 
 Result<void> NewFile::dropAccessList()
 {
@@ -481,13 +477,6 @@ Result<void> NewFile::takeGroupOf(const NameStatus &like)
     return done(fileCalls().changeOwner(m_fd.get(), kKeepId, *like.group));
 }
 
-Result<void> NewFile::setMode(unsigned mode)
-{
-    if (fileCalls().changeMode(m_fd.get(), mode & 07777) == 0 || keepsNoModes(errno))
-        return {};
-    return Failure::system(errno);
-}
-
 Result<void> NewFile::copyAttributesOf(const OpenedFile &from)
 {
     if (!from)
@@ -513,13 +502,6 @@ Result<void> NewFile::copyAccessListOf(const OpenedFile &from)
     if (!list)
         return {};
     return done(fileCalls().setAttribute(m_fd.get(), kAccessList, list->constData(), size_t(list->size())));
-}
-
-Result<void> NewFile::write(const QByteArray &bytes)
-{
-    if (!writeAllAt(m_fd.get(), bytes))
-        return Failure::system(errno);
-    return syncFile(m_fd.get());
 }
 
 std::optional<NameStatus> NewFile::status() const { return m_fd ? statusOfOpen(m_fd.get()) : std::nullopt; }
@@ -581,19 +563,5 @@ Result<void> NewFile::linkAs(const QString &name)
     if (result != 0)
         return errno == EEXIST ? Failure::refused(Failure::Kind::NameTaken) : Failure::system(errno);
     tell(FileStep::Named);
-    return {};
-}
-
-Result<void> NewFile::nameAsOldBytesOf(const FileIdentity &file)
-{
-    const QString name = oldBytesName(file);
-    if (m_name == name)
-        return {};
-    // An older copy of the same file was left by a save that ended before it could remove it;
-    // the file was written whole since, or its bytes would not be copied now.
-    ::unlinkat(m_at, encoded(name).constData(), 0);
-    if (Result<void> named = linkAs(name); !named)
-        return named;
-    m_name = name;
     return {};
 }

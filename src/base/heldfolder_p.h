@@ -1,6 +1,6 @@
 #pragma once
-// What the two ways of the steps on files share: the names they give, the steps they tell, the
-// answers of a file system that cannot do something, and the write of a file's bytes.
+// What the two ways of the steps on files share beyond the unit's own interface: the names they
+// give, the steps they tell and the folder's sync.
 #include "heldfolder.h"
 
 #include <functional>
@@ -9,14 +9,6 @@ namespace heldFolderSteps {
 // A temporary name that says what the file holds.
 QString temporaryName(HeldFolder::Holds holds);
 void tell(FileStep step);
-// A folder's sync that the file system answers so cannot sync folders; PostgreSQL's durable
-// rename takes the same answers for done.
-bool cannotSyncFolders(int error);
-// A file system that keeps no modes refuses them so, also for a file just made.
-bool keepsNoModes(int error);
-// Writes bytes at the start of fd, in pieces; the steps between pieces are told, so that a test
-// can stop the program half-way. errno is set on failure.
-bool writeAllAt(int fd, const QByteArray &bytes);
 // A file made under a name: its descriptor and the name.
 struct NamedFile {
     Descriptor fd;
@@ -29,8 +21,6 @@ struct NamedFile {
 Result<NamedFile> makeNamedFile(HeldFolder::Holds holds, const std::optional<FileIdentity> &oldBytesOf,
                                 const std::function<int(const QString &name)> &make,
                                 const std::function<void(const QString &name)> &remove);
-// Makes the bytes written to fd durable.
-Result<void> syncFile(int fd);
 // The folder's sync, through a descriptor that reads it (none: errno set); where the folder may
 // not be read, the file system's, through made (-1 for none).
 Result<void> syncFolder(Descriptor readable, int made);

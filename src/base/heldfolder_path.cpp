@@ -232,11 +232,7 @@ Result<void> OpenedFile::lockExclusively(std::chrono::milliseconds) const { retu
 
 std::optional<QByteArray> OpenedFile::accessList() const { return std::nullopt; }
 
-NewFile::~NewFile()
-{
-    if (!m_name.isEmpty())
-        ::unlink(encoded(m_folderPath + m_name).constData());
-}
+void NewFile::removeName(const QString &name) const { ::unlink(encoded(m_folderPath + name).constData()); }
 
 Result<void> NewFile::dropAccessList() { return {}; }
 
@@ -244,23 +240,9 @@ Result<void> NewFile::takeOwnerOf(const NameStatus &) { return {}; }
 
 Result<void> NewFile::takeGroupOf(const NameStatus &) { return {}; }
 
-Result<void> NewFile::setMode(unsigned mode)
-{
-    if (fileCalls().changeMode(m_fd.get(), mode & 07777) == 0 || keepsNoModes(errno))
-        return {};
-    return Failure::system(errno);
-}
-
 Result<void> NewFile::copyAttributesOf(const OpenedFile &) { return {}; }
 
 Result<void> NewFile::copyAccessListOf(const OpenedFile &) { return {}; }
-
-Result<void> NewFile::write(const QByteArray &bytes)
-{
-    if (!writeAllAt(m_fd.get(), bytes))
-        return Failure::system(errno);
-    return syncFile(m_fd.get());
-}
 
 std::optional<NameStatus> NewFile::status() const
 {
@@ -305,17 +287,5 @@ Result<void> NewFile::linkAs(const QString &name)
         return errno == EEXIST ? Failure::refused(Failure::Kind::NameTaken) : Failure::system(errno);
     m_name.clear();
     tell(FileStep::Named);
-    return {};
-}
-
-Result<void> NewFile::nameAsOldBytesOf(const FileIdentity &file)
-{
-    const QString name = oldBytesName(file);
-    if (m_name == name)
-        return {};
-    ::unlink(encoded(m_folderPath + name).constData());
-    if (Result<void> named = linkAs(name); !named)
-        return named;
-    m_name = name;
     return {};
 }
