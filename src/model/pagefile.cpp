@@ -216,13 +216,7 @@ Result<void> PageFile::writeNow()
         if (*now != *decision)
             return Failure::refused(Failure::Kind::Changed);
     }
-    ReplaceOptions options;
-    if (m_file) {
-        options.mode = m_file->mode & 0777;
-        // The page's own file stays whose it is; anything else that took the name is replaced.
-        if (seen == Place::Page)
-            options.keep = m_file->identity;
-    }
+    ReplaceOptions options = keeping(seen);
     if (own && seen == Place::Page) {
         if (m_opened.isWritable())
             options.kept = &m_opened;
@@ -243,18 +237,15 @@ Result<void> PageFile::writeNow()
     // The new bytes are synced, or will not be: the lock ends, and the file it held may be the
     // page's no longer.
     m_opened = OpenedFile();
-    if (written) {
-        adopt(!own, *written);
+    adoptWritten(written, !own, folder, name);
+    if (written)
         return {};
-    }
     // The last look could not tell where the path leads: that reason, not a change.
     if (written.error().is(Failure::Kind::Changed) && lastLook)
         return *lastLook;
     if (!written.error().is(Failure::Kind::NotDurable))
         return written.error();
     // In place, but its entry may not survive a power cut.
-    if (const std::optional<NameStatus> there = folder.status(name); there && there->isFile)
-        adopt(!own, *there);
     if (own && putBackupBack())
         return written.error();
     Failure notDurable = written.error();
@@ -278,21 +269,21 @@ Result<void> PageFile::putBack(const QByteArray &bytes)
     Place seen = Place::Gone;
     if (const Result<Decision> decision = decide(&seen); !decision || *decision != Decision::Own)
         return decision ? Failure::refused(Failure::Kind::Changed) : decision.error();
-    ReplaceOptions options;
-    if (m_file) {
-        options.mode = m_file->mode & 0777;
-        if (seen == Place::Page)
-            options.keep = m_file->identity;
-    }
-    const Result<NameStatus> restored = replaceInFolder(m_folder, m_name, bytes, options);
-    if (restored)
-        adopt(false, *restored);
-    else if (restored.error().is(Failure::Kind::NotDurable))
-        if (const std::optional<NameStatus> there = m_folder.status(m_name); there && there->isFile)
-            adopt(false, *there);
+    const Result<NameStatus> restored = replaceInFolder(m_folder, m_name, bytes, keeping(seen));
+    adoptWritten(restored, false, m_folder, m_name);
     if (!restored)
         return restored.error();
     return {};
+}
+
+Result<void> PageFile::writeBeside(const QString &name, const QByteArray &bytes) const
+{
+    if (!m_file)
+        return Failure::system(ENOENT);
+    const Result<OpenedFile> page = m_folder.openFile(m_name, HeldFolder::Access::Read, m_file->identity);
+    if (!page)
+        return page.error();
+    return writeCopyIn(folderOfPath(), name, bytes, *page);
 }
 
 QString PageFile::leftoverCopy() const
@@ -302,6 +293,28 @@ QString PageFile::leftoverCopy() const
     const QString name = oldBytesName(*m_file->identity);
     const std::optional<NameStatus> there = m_folder.status(name);
     return there && there->isFile ? m_folder.path() + name : QString();
+}
+
+ReplaceOptions PageFile::keeping(Place seen) const
+{
+    ReplaceOptions options;
+    if (m_file) {
+        options.mode = m_file->mode & 0777;
+        // The page's own file stays whose it is; anything else that took the name is replaced.
+        if (seen == Place::Page)
+            options.keep = m_file->identity;
+    }
+    return options;
+}
+
+void PageFile::adoptWritten(const Result<NameStatus> &written, bool moved, const HeldFolder &folder,
+                            const QString &name)
+{
+    if (written)
+        adopt(moved, *written);
+    else if (written.error().is(Failure::Kind::NotDurable))
+        if (const std::optional<NameStatus> there = folder.status(name); there && there->isFile)
+            adopt(moved, *there);
 }
 
 void PageFile::adopt(bool moved, const NameStatus &written)

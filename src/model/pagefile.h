@@ -51,6 +51,9 @@ public:
     // The folder the page's path names, that of the link for a page behind one: what lies
     // "beside the page" is made there.
     const HeldFolder &folderOfPath() const { return m_linkFolder.isHeld() ? m_linkFolder : m_folder; }
+    // Makes name beside the page hold bytes made from the page (a picture of a diagram), as a
+    // copy of the page's bytes is made: no one may read it who may not read the page.
+    Result<void> writeBeside(const QString &name, const QByteArray &bytes) const;
 
     // Starts a save: holds off every other program's save of the page (an exclusive lock of its
     // file) until the end of the next write, waiting a while for one that runs; Busy when
@@ -102,6 +105,11 @@ private:
     Result<void> writeNow();
     // The backup's bytes back in the page's file after a write whose folder did not sync.
     bool putBackupBack();
+    // What every write keeps of the page: its mode, and its own file while the name holds it.
+    ReplaceOptions keeping(Place seen) const;
+    // The file a write put at name in folder (one whose folder did not sync included) is the
+    // page's from now on.
+    void adoptWritten(const Result<NameStatus> &written, bool moved, const HeldFolder &folder, const QString &name);
     // The file just written is the page's from now on; moved: in the folder of the consent.
     void adopt(bool moved, const NameStatus &written);
 

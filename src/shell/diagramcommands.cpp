@@ -1,9 +1,9 @@
 // The diagram commands: delete, copy, paste, link, flip, flush and the section picture.
 #include "diagramcommands.h"
 
-#include "base/atomicfile.h"
 #include "base/exception.h"
 #include "base/mathutils.h"
+#include "base/result.h"
 #include "diagramtab.h"
 #include "editors/dynamicctrlutils.h"
 #include "editors/lclgrapheditor.h"
@@ -483,8 +483,8 @@ void DiagramCommands::sectionScreenShot()
             reason = QStringLiteral("the picture could not be encoded");
         else if (
             // The name can be foreseen: a link put there in advance must not lead the picture
-            // over another file.
-            const Result<void> written = writeNewFile(fileName, bytes); !written)
+            // over another file. It shows the page, so it is no wider than the page.
+            const Result<void> written = page.writeBesidePage(fileName, bytes); !written)
             reason = written.error().text;
     }
     if (!reason.isEmpty())

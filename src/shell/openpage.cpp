@@ -234,6 +234,13 @@ QString OpenPage::makeBackupName(const QString &pagePath) const
     return makeBackupPath(pagePath, OptionStore().GetString(opt::BackupPath), m_now(), QLocale::system());
 }
 
+Result<void> OpenPage::writeBesidePage(const QString &fileName, const QByteArray &bytes) const
+{
+    if (!m_place)
+        return Failure::refused(Failure::Kind::NoFolder);
+    return m_place->writeBeside(QFileInfo(fileName).fileName(), bytes);
+}
+
 bool OpenPage::save(const QString &fileName)
 {
     Busy busy(*this);

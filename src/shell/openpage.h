@@ -87,6 +87,9 @@ public:
     bool saveAs();
     // The backup path of pagePath under the settings, at the clock's time.
     QString makeBackupName(const QString &pagePath) const;
+    // Makes the file fileName beside the page (a picture of a diagram) hold bytes, readable by no
+    // one who may not read the page; it never replaces anything that has the name.
+    Result<void> writeBesidePage(const QString &fileName, const QByteArray &bytes) const;
     // The read-only hook of the open page: the policy of the setting ReadOnly; true lets the
     // write go on.
     bool confirmOverwriteReadOnly(const QString &fileName);

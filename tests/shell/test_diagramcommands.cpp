@@ -1041,6 +1041,26 @@ private slots:
             QCOMPARE(readBytes(name), QByteArray("earlier"));
     }
 
+    // The picture shows the page: those who may not read the page may not read it either.
+    void sectionPictureNoWiderThanItsPage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("the owner's alone") << 0600;
+        QTest::newRow("the group's too") << 0640;
+        QTest::newRow("everyone's") << 0644;
+    }
+    void sectionPictureNoWiderThanItsPage()
+    {
+        QFETCH(int, mode);
+        open(samplePage(), "page.wqf");
+        QVERIFY(platform::setFileMode(m_dir->filePath("page.wqf"), unsigned(mode)));
+        part<QAction>(m_form, "MenuItem6")->trigger();
+        QCOMPARE(prompter().m_prompts.size(), 0);
+        const QStringList made = pictures();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(*platform::fileMode(m_dir->filePath(made.first())), unsigned(mode));
+    }
+
     void sectionPictureOnlyOfADiagram()
     {
         open();
